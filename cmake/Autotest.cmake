@@ -1,0 +1,54 @@
+# Project-wide build conventions: warnings, sanitizers, and one helper each for
+# libraries (installed and exported as autotest::<name>), programs and tests.
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(AUTOTEST_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(AUTOTEST_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+# Keep every directly linked library in DT_NEEDED: the log writer must be loaded
+# ahead of Debian's liblog even where nothing references it by name.
+add_link_options(LINKER:--no-as-needed)
+
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+set(AUTOTEST_EXPORT autotestTargets)
+
+# autotest_library(<target> EXPORT_NAME <name> SOURCES ... [INCLUDE_DIR dir] [LIBS ...] [PRIVATE_LIBS ...])
+# A shared library, reachable as autotest::<name>; INCLUDE_DIR's content is installed under include/.
+function(autotest_library target)
+  cmake_parse_arguments(A "" "EXPORT_NAME;INCLUDE_DIR" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${target} SHARED ${A_SOURCES})
+  add_library(autotest::${A_EXPORT_NAME} ALIAS ${target})
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${A_EXPORT_NAME})
+  if(A_INCLUDE_DIR)
+    target_include_directories(${target} PUBLIC
+      $<BUILD_INTERFACE:${A_INCLUDE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+    install(DIRECTORY ${A_INCLUDE_DIR}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  endif()
+  target_link_libraries(${target} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  install(TARGETS ${target} EXPORT ${AUTOTEST_EXPORT}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endfunction()
+
+# autotest_program(<target> SOURCES ... [LIBS ...]): an installed executable.
+function(autotest_program target)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE ${A_LIBS})
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
+
+# autotest_test(<target> SOURCES ... [LIBS ...] [PROPERTIES ...]): a GoogleTest binary in CTest.
+function(autotest_test target)
+  if(NOT AUTOTEST_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 ${A_PROPERTIES})
+endfunction()

@@ -1,0 +1,71 @@
+// The system's mutex and its timed scoped lock.
+//
+// This header stands at the include name <utils/Mutex.h> ahead of Debian's libutils
+// headers. It takes over their include guard so that the two classes named
+// android::Mutex can never both be defined in one program (they would silently share
+// one constructor body); the class lives in namespace platform and is aliased.
+#ifndef _LIBS_UTILS_MUTEX_H
+#define _LIBS_UTILS_MUTEX_H
+#define AUTOTEST_UTILS_MUTEX_H
+
+#include <pthread.h>
+#include <sys/time.h>
+
+#include <utils/Errors.h>
+
+namespace platform {
+
+// A plain, non-recursive mutex with default attributes.
+class Mutex {
+public:
+    Mutex();
+    explicit Mutex(const char* name);
+    ~Mutex();
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+
+    android::status_t lock();
+    void unlock();
+    // NO_ERROR when taken, a negative errno when already held.
+    android::status_t tryLock();
+
+    // Holds the mutex for its lifetime and, after releasing it, prints
+    // "[Warning]<file>,<function>,<line>,This Function Costs Time <s>.<us> s"
+    // when the whole-second clock readings at construction (before the mutex was
+    // acquired, so waiting counts) and at release differ by more than two.
+    class Autolock {
+    public:
+        explicit Autolock(Mutex& mutex, const char* file = nullptr, const char* function = nullptr,
+                          int line = 0);
+        explicit Autolock(Mutex* mutex) : Autolock(*mutex) {}
+        ~Autolock();
+        Autolock(const Autolock&) = delete;
+        Autolock& operator=(const Autolock&) = delete;
+
+    private:
+        Mutex& mLock;
+        char _file[128];
+        char _function[64];
+        int _line;
+        struct timeval start;
+        struct timeval end;
+    };
+
+private:
+    pthread_mutex_t mMutex;
+};
+
+typedef Mutex::Autolock AutoMutex;
+
+}  // namespace platform
+
+namespace android {
+using Mutex = ::platform::Mutex;
+using AutoMutex = ::platform::AutoMutex;
+}  // namespace android
+
+#else
+#ifndef AUTOTEST_UTILS_MUTEX_H
+#error "Debian's <utils/Mutex.h> was included before the system's own; include ours first"
+#endif
+#endif  // _LIBS_UTILS_MUTEX_H

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the armhf cross-build need.
+# Idempotent; run as root. Also unpacks the armhf 7z.so that Debian's multiarch
+# packaging cannot co-install (see cmake/toolchain-armhf.cmake).
+set -euo pipefail
+
+HOST_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  android-libutils-dev p7zip-full
+  libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libcli11-dev
+  clang-14 libclang-rt-14-dev util-linux
+)
+ARMHF_PACKAGES=(
+  g++-arm-linux-gnueabihf qemu-user
+  libc6:armhf libstdc++6:armhf
+  android-libutils-dev:armhf libgtest-dev:armhf libgmock-dev:armhf
+)
+
+missing() {
+  local p out=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || out+=("$p")
+  done
+  echo "${out[@]:-}"
+}
+
+export DEBIAN_FRONTEND=noninteractive
+dpkg --print-foreign-architectures | grep -qx armhf || { dpkg --add-architecture armhf; NEED_UPDATE=1; }
+todo="$(missing "${HOST_PACKAGES[@]}" "${ARMHF_PACKAGES[@]}")"
+if [ -n "$todo" ]; then
+  apt-get update -qq
+  # shellcheck disable=SC2086
+  apt-get install -y -qq --no-install-recommends $todo
+fi
+
+# armhf 7z.so, needed by the armhf libbacktrace that libutils pulls in.
+ARMHF_EXTRA=/opt/autotest-armhf
+if [ ! -f "$ARMHF_EXTRA/usr/lib/p7zip/7z.so" ]; then
+  tmp="$(mktemp -d)"
+  (cd "$tmp" && apt-get download -qq p7zip-full:armhf && dpkg-deb -x p7zip-full_*_armhf.deb "$ARMHF_EXTRA")
+  rm -rf "$tmp"
+fi
+echo "install-deps: all packages present"
