@@ -52,3 +52,27 @@ function(autotest_test target)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 ${A_PROPERTIES})
 endfunction()
+
+# autotest_fuzzer(<target> SOURCES ... [LIBS ...]): a libFuzzer target, built only
+# with AUTOTEST_FUZZERS=ON (clang). Each is run briefly by scripts/fuzz.sh.
+function(autotest_fuzzer target)
+  if(NOT AUTOTEST_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${target} PRIVATE ${A_LIBS})
+  set_property(GLOBAL APPEND PROPERTY AUTOTEST_FUZZERS_LIST ${target})
+endfunction()
+
+# autotest_benchmark(<target> SOURCES ... [LIBS ...]): a benchmark program (not a test).
+function(autotest_benchmark target)
+  if(NOT AUTOTEST_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE ${A_LIBS})
+endfunction()
