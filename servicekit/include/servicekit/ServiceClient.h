@@ -1,0 +1,178 @@
+// The shape shared by the five service client classes: service lookup under the
+// class's timed lock, connection with the client object as callback, death
+// handling, and event forwarding to a listener.
+//
+// A service describes itself with a Spec:
+//   struct Spec {
+//       using Main = IX; using Entry = IXService; using CallbackStub = BnXClient; using Listener = XListener;
+//       static constexpr const char* kName = "zorva.X";       // registered name
+//       static constexpr const char* kTag = "X";              // log tag
+//       static constexpr const char* kWaiting = "XService not published, waiting...\n";
+//       static constexpr const char* kFailure = "Can't get zorva.X service!\n";
+//   };
+#pragma once
+
+#include <android/log.h>
+#include <binder/IPCThreadState.h>
+#include <binder/IServiceManager.h>
+#include <platform/Clock.h>
+#include <utils/Mutex.h>
+
+#include <mutex>
+
+namespace servicekit {
+
+using android::IBinder;
+using android::sp;
+using android::wp;
+
+// A strong pointer that a binder thread may clear while callers copy it: a call
+// either keeps the old object to its end or sees null.
+template <class T>
+class SharedHandle {
+public:
+    sp<T> get() const {
+        std::lock_guard<std::mutex> guard(mMutex);
+        return mValue;
+    }
+    void set(const sp<T>& value) { exchange(value); }
+    sp<T> take() { return exchange(nullptr); }
+
+private:
+    sp<T> exchange(const sp<T>& value) {
+        std::lock_guard<std::mutex> guard(mMutex);
+        sp<T> old = mValue;
+        mValue = value;
+        return old;  // released by the caller, outside the lock
+    }
+    mutable std::mutex mMutex;
+    sp<T> mValue;
+};
+
+// The class-wide part: mLock, the looked-up entry interface and its death notifier.
+template <class Spec>
+class ServiceLookup {
+public:
+    using Entry = typename Spec::Entry;
+
+    // Clears the entry handle when the service process dies; the next lookup asks again.
+    class DeathNotifier : public IBinder::DeathRecipient {
+    public:
+        void binderDied(const wp<IBinder>&) override {
+            android::Mutex::Autolock _l(mLock, nullptr, nullptr, 0);
+            mService.clear();
+        }
+        ~DeathNotifier() override {
+            android::Mutex::Autolock _l(mLock, nullptr, nullptr, 0);
+            if (mService != nullptr) mService->asBinder()->unlinkToDeath(this, nullptr, 0);
+        }
+    };
+
+    // Looks the service up (at most three attempts, two waiting warnings) under mLock.
+    static const sp<Entry>& getService() {
+        android::Mutex::Autolock _l(mLock, nullptr, nullptr, 0);
+        if (mService != nullptr) return mService;
+        sp<android::IServiceManager> sm = android::defaultServiceManager();
+        sp<IBinder> binder;
+        for (int retry = 0;; ++retry) {
+            binder = sm != nullptr ? sm->getService(android::String16(Spec::kName)) : nullptr;
+            if (binder != nullptr || retry > 1) break;
+            __android_log_print(ANDROID_LOG_WARN, Spec::kTag, "%s", Spec::kWaiting);
+            platform::sleepMicros(500000);
+        }
+        if (binder != nullptr) {
+            if (mDeathNotifier == nullptr) mDeathNotifier = new DeathNotifier();
+            binder->linkToDeath(mDeathNotifier, nullptr, 0);
+            mService = android::interface_cast<Entry>(binder);
+        }
+        if (mService == nullptr) __android_log_print(ANDROID_LOG_ERROR, Spec::kTag, "%s", Spec::kFailure);
+        return mService;
+    }
+
+    static android::Mutex mLock;
+    static sp<Entry> mService;
+    static sp<DeathNotifier> mDeathNotifier;
+};
+
+template <class Spec>
+android::Mutex ServiceLookup<Spec>::mLock;
+template <class Spec>
+sp<typename Spec::Entry> ServiceLookup<Spec>::mService;
+template <class Spec>
+sp<typename ServiceLookup<Spec>::DeathNotifier> ServiceLookup<Spec>::mDeathNotifier;
+
+// The per-object callback part: the object is the service's callback stub, watches
+// the main interface's binder, and forwards events to its listener.
+template <class Spec>
+class ClientCallback : public Spec::CallbackStub, public IBinder::DeathRecipient {
+public:
+    using Listener = typename Spec::Listener;
+    using Lookup = ServiceLookup<Spec>;
+
+    android::status_t setListener(const sp<Listener>& listener) {
+        android::Mutex::Autolock _l(Lookup::mLock, nullptr, nullptr, 0);
+        mListener = listener;
+        return android::NO_ERROR;
+    }
+
+protected:
+    ~ClientCallback() override { android::IPCThreadState::self()->flushCommands(); }
+
+    // Calls the listener's operation with the event's arguments, outside mLock, on a
+    // copy that keeps the listener alive even if another thread replaces it.
+    template <class... P, class... A>
+    void post(void (Listener::*event)(P...), A... args) {
+        sp<Listener> listener;
+        {
+            android::Mutex::Autolock _l(Lookup::mLock, nullptr, nullptr, 0);
+            listener = mListener;
+        }
+        if (listener != nullptr) (listener.get()->*event)(args...);
+    }
+
+private:
+    sp<Listener> mListener;
+};
+
+// The shape of the clients that hold their main interface per object. Self adds
+// its forwarding operations and postServiceDeath() (its PostEvent_KvServiceDeadth
+// with all arguments 0).
+template <class Self, class Spec>
+class ServiceClient : public ClientCallback<Spec> {
+public:
+    using Main = typename Spec::Main;
+
+    static const sp<typename Spec::Entry>& getService() { return ServiceLookup<Spec>::getService(); }
+
+    static sp<Self> connect() {
+        sp<Self> client = new Self();
+        sp<typename Spec::Entry> service = getService();
+        if (service != nullptr) client->mMain.set(service->connect(client));
+        sp<Main> main = client->mMain.get();
+        if (main == nullptr) return nullptr;
+        main->asBinder()->linkToDeath(client, nullptr, 0);
+        return client;
+    }
+
+    void disconnect() {
+        sp<Main> main = mMain.get();
+        if (main == nullptr) return;
+        main->disconnect();
+        main->asBinder()->unlinkToDeath(this, nullptr, 0, nullptr);
+        mMain.take();
+    }
+
+    void binderDied(const wp<IBinder>&) override {
+        mMain.take();
+        static_cast<Self*>(this)->postServiceDeath();
+    }
+
+protected:
+    // The main interface for one forwarding call, or null while not connected.
+    sp<Main> main() const { return mMain.get(); }
+
+private:
+    SharedHandle<Main> mMain;
+};
+
+}  // namespace servicekit
