@@ -1,0 +1,33 @@
+// Proxy and stub of the channel manager's callback interface; both sides trace the
+// event on the console.
+#include <channelmanager/IChannelManagerClient.h>
+
+#include <servicekit/Marshal.h>
+
+#include <cstdio>
+
+namespace android {
+
+IMPLEMENT_META_INTERFACE(ChannelManagerClient, "zorva.IChannelManagerClient");
+
+BpChannelManagerClient::BpChannelManagerClient(const sp<IBinder>& impl)
+    : BpInterface<IChannelManagerClient>(impl) {}
+
+void BpChannelManagerClient::PostEvent_Template(int32_t nEvt, int32_t ext1, int32_t ext2) {
+    puts("Send EVENT_NOTIFY_TEMPLATE");
+    servicekit::callRemote(this, EVENT_NOTIFY_TEMPLATE, nEvt, ext1, ext2);
+}
+
+status_t BnChannelManagerClient::onTransact(uint32_t code, const Parcel& data, Parcel* reply,
+                                            uint32_t flags) {
+    switch (code) {
+        case EVENT_NOTIFY_TEMPLATE:
+            // Traced before the token is checked.
+            puts("Receive EVENT_NOTIFY_TEMPLATE");
+            return servicekit::serve(this, &IChannelManagerClient::PostEvent_Template, data, reply);
+    }
+    servicekit::logUnknownCallbackCode("IChannelManagerClient", code);
+    return BBinder::onTransact(code, data, reply, flags);
+}
+
+}  // namespace android

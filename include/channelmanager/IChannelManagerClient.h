@@ -1,0 +1,34 @@
+// The channel manager's callback interface: the one event a service sends to a
+// connected client.
+#pragma once
+
+#include <binder/IInterface.h>
+#include <binder/Parcel.h>
+
+#include <stdint.h>
+
+namespace android {
+
+class IChannelManagerClient : public IInterface {
+public:
+    DECLARE_META_INTERFACE(ChannelManagerClient);
+
+    enum {
+        EVENT_NOTIFY_TEMPLATE = IBinder::FIRST_CALL_TRANSACTION,
+    };
+
+    virtual void PostEvent_Template(int32_t nEvt, int32_t ext1, int32_t ext2) = 0;
+};
+
+class BpChannelManagerClient : public BpInterface<IChannelManagerClient> {
+public:
+    explicit BpChannelManagerClient(const sp<IBinder>& impl);
+    void PostEvent_Template(int32_t nEvt, int32_t ext1, int32_t ext2) override;
+};
+
+class BnChannelManagerClient : public BnInterface<IChannelManagerClient> {
+public:
+    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags = 0) override;
+};
+
+}  // namespace android
