@@ -43,16 +43,23 @@ uint64_t ManualClock::sleptMicros() const {
 }
 
 namespace {
-RealClock gRealClock;
-std::atomic<Clock*> gClock{&gRealClock};
+// Never destroyed: threads that still read the clock while the process exits must not
+// meet a half-destroyed object.
+RealClock& realClock() {
+    static RealClock* const real = new RealClock;
+    return *real;
+}
+std::atomic<Clock*> gClock{nullptr};
 }  // namespace
 
 Clock& clock() {
-    return *gClock.load(std::memory_order_acquire);
+    Clock* installed = gClock.load(std::memory_order_acquire);
+    return installed ? *installed : realClock();
 }
 
 Clock* setClock(Clock* replacement) {
-    return gClock.exchange(replacement ? replacement : &gRealClock, std::memory_order_acq_rel);
+    Clock* previous = gClock.exchange(replacement, std::memory_order_acq_rel);
+    return previous ? previous : &realClock();
 }
 
 }  // namespace platform
