@@ -22,9 +22,9 @@
 
 #include "FlatBinderObject.h"
 
-// The IPC layer's per-thread and per-process state (strict-mode policy, proxies).
-#if __has_include(<binder/IPCThreadState.h>) && __has_include(<binder/ProcessState.h>) && \
-    __has_include(<binder/BpBinder.h>)
+// The IPC layer's per-thread and per-process state (strict-mode policy, proxies), used
+// once its sources are part of the library.
+#if __has_include("IPCThreadState.cpp") && __has_include("ProcessState.cpp") && __has_include("BpBinder.cpp")
 #include <binder/BpBinder.h>
 #include <binder/IPCThreadState.h>
 #include <binder/ProcessState.h>
