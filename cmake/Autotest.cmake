@@ -16,8 +16,13 @@ add_link_options(LINKER:--no-as-needed)
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 set(AUTOTEST_EXPORT autotestTargets)
 
+# Installed headers go to include/autotest/ (still included as <utils/Mutex.h>, <binder/Parcel.h>):
+# a folder of their own is never one of the compiler's implicit ones, so with any prefix
+# (/usr/local too) it can be searched ahead of Debian's libutils headers.
+set(AUTOTEST_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/autotest)
+
 # autotest_library(<target> EXPORT_NAME <name> SOURCES ... [INCLUDE_DIR dir] [LIBS ...] [PRIVATE_LIBS ...])
-# A shared library, reachable as autotest::<name>; INCLUDE_DIR's content is installed under include/.
+# A shared library, reachable as autotest::<name>; INCLUDE_DIR's content is installed.
 function(autotest_library target)
   cmake_parse_arguments(A "" "EXPORT_NAME;INCLUDE_DIR" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${target} SHARED ${A_SOURCES})
@@ -25,8 +30,8 @@ function(autotest_library target)
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${A_EXPORT_NAME})
   if(A_INCLUDE_DIR)
     target_include_directories(${target} PUBLIC
-      $<BUILD_INTERFACE:${A_INCLUDE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-    install(DIRECTORY ${A_INCLUDE_DIR}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+      $<BUILD_INTERFACE:${A_INCLUDE_DIR}> $<INSTALL_INTERFACE:${AUTOTEST_INSTALL_INCLUDEDIR}>)
+    install(DIRECTORY ${A_INCLUDE_DIR}/ DESTINATION ${AUTOTEST_INSTALL_INCLUDEDIR})
   endif()
   target_link_libraries(${target} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
   install(TARGETS ${target} EXPORT ${AUTOTEST_EXPORT}
