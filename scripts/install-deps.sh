@@ -26,7 +26,9 @@ missing() {
 }
 
 export DEBIAN_FRONTEND=noninteractive
-dpkg --print-foreign-architectures | grep -qx armhf || { dpkg --add-architecture armhf; NEED_UPDATE=1; }
+if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+  dpkg --add-architecture armhf
+fi
 todo="$(missing "${HOST_PACKAGES[@]}" "${ARMHF_PACKAGES[@]}")"
 if [ -n "$todo" ]; then
   apt-get update -qq
@@ -34,11 +36,16 @@ if [ -n "$todo" ]; then
   apt-get install -y -qq --no-install-recommends $todo
 fi
 
-# armhf 7z.so, needed by the armhf libbacktrace that libutils pulls in.
-ARMHF_EXTRA=/opt/autotest-armhf
+# The armhf 7z.so that the armhf libbacktrace needs, unpacked where the toolchain file
+# (its one definition of the place) expects it.
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+ARMHF_EXTRA="$(sed -n 's/^set(AUTOTEST_ARMHF_PREFIX \([^ ]*\) .*/\1/p' "$ROOT/cmake/toolchain-armhf.cmake")"
+[ -n "$ARMHF_EXTRA" ] || { echo "install-deps: no AUTOTEST_ARMHF_PREFIX in the toolchain file" >&2; exit 1; }
 if [ ! -f "$ARMHF_EXTRA/usr/lib/p7zip/7z.so" ]; then
   tmp="$(mktemp -d)"
-  (cd "$tmp" && apt-get download -qq p7zip-full:armhf && dpkg-deb -x p7zip-full_*_armhf.deb "$ARMHF_EXTRA")
+  chown _apt "$tmp" 2>/dev/null || true  # apt downloads as _apt where it can
+  (cd "$tmp" && { apt-get download -qq p7zip-full:armhf || { apt-get update -qq && apt-get download -qq p7zip-full:armhf; }; } &&
+    dpkg-deb -x p7zip-full_*_armhf.deb "$ARMHF_EXTRA")
   rm -rf "$tmp"
 fi
 echo "install-deps: all packages present"

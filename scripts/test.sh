@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The whole test suite: installs the Debian packages, then builds and runs every test
+# three ways (host, host with AddressSanitizer + UndefinedBehaviorSanitizer, armhf under
+# qemu-arm), runs the fuzz targets briefly, and checks the installed package from an
+# outside project. Build directories: build/host, build/sanitize, build/armhf, build/fuzz.
+# Exits non-zero on the first failure.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+TIMES=()
+CURRENT=""
+trap 'rc=$?; [ "$rc" -eq 0 ] || echo "==== FAILED: $CURRENT (exit $rc)"' EXIT
+stage() {
+  CURRENT="$1"
+  shift
+  echo "==== $CURRENT"
+  local start=$SECONDS
+  "$@"
+  TIMES+=("$(printf '%-22s %5d s' "$CURRENT" $((SECONDS - start)))")
+}
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+stage "dependencies" ensure_deps
+
+stage "host: configure" configure_build "$BUILD_ROOT/host"
+stage "host: build" cmake --build "$BUILD_ROOT/host"
+stage "host: tests" run_tests "$BUILD_ROOT/host"
+
+stage "sanitize: configure" configure_build "$BUILD_ROOT/sanitize" -DAUTOTEST_SANITIZE=ON -DAUTOTEST_BENCHMARKS=OFF
+stage "sanitize: build" cmake --build "$BUILD_ROOT/sanitize"
+stage "sanitize: tests" run_tests "$BUILD_ROOT/sanitize"
+
+stage "armhf: configure" configure_build "$BUILD_ROOT/armhf" \
+  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake" -DAUTOTEST_BENCHMARKS=OFF
+stage "armhf: build" cmake --build "$BUILD_ROOT/armhf"
+stage "armhf: tests" run_tests "$BUILD_ROOT/armhf"
+
+stage "fuzz" "$ROOT/scripts/fuzz.sh" 20
+
+stage "install + consumer" install_and_consume "$BUILD_ROOT/host" "$BUILD_ROOT/install-check"
+
+echo "==== times"
+printf '%s\n' "${TIMES[@]}"
+echo "==== all stages passed"
