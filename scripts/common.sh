@@ -2,7 +2,7 @@
 # one script runs. Sourced, not run.
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD_ROOT="$ROOT/build"
+BUILD_ROOT="${AUTOTEST_BUILD_ROOT:-$ROOT/build}"
 CORES="$(nproc)"
 # Many tests wait on other processes rather than compute: run a few more than the cores.
 TEST_JOBS=$((CORES + 2))

@@ -2,7 +2,8 @@
 # The whole test suite: installs the Debian packages, then builds and runs every test
 # three ways (host, host with AddressSanitizer + UndefinedBehaviorSanitizer, armhf under
 # qemu-arm), runs the fuzz targets briefly, and checks the installed package from an
-# outside project. Build directories: build/host, build/sanitize, build/armhf, build/fuzz.
+# outside project. Build directories: build/host, build/sanitize, build/armhf, build/fuzz
+# (another root with AUTOTEST_BUILD_ROOT).
 # Exits non-zero on the first failure.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
