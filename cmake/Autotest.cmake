@@ -9,6 +9,13 @@ if(AUTOTEST_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
+if(AUTOTEST_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "AUTOTEST_FUZZERS needs clang (libFuzzer), e.g. -DCMAKE_CXX_COMPILER=clang++-14")
+  endif()
+  # Coverage feedback from all code, the libraries under test included.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 # Keep every directly linked library in DT_NEEDED: the log writer must be loaded
 # ahead of Debian's liblog even where nothing references it by name.
 add_link_options(LINKER:--no-as-needed)
