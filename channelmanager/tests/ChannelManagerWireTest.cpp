@@ -18,8 +18,10 @@
 
 using namespace android;
 using channelmanagertest::FakeChannelManager;
+using channelmanagertest::fields;
 using channelmanagertest::sampleProgram;
 using channelmanagertest::StdoutCapture;
+using channelmanagertest::untouched;
 using testing::ElementsAre;
 using testing::MatchesRegex;
 
@@ -81,28 +83,6 @@ private:
     Words mAnswer;
     status_t mStatus;
 };
-
-// Every field of a program, in declaration order.
-std::string fields(const ProgramInfo& p) {
-    char buffer[512];
-    snprintf(buffer, sizeof buffer,
-             "ant=%d fav=%d freq=%d del=%d hide=%d lock=%d scr=%d skip=%d vis=%d num=%d major=%u minor=%u "
-             "prog=%d qi=%d sid=%d type=%d mute=%d name=%s ts=%d",
-             p.antennaType, p.favorite, p.frequency, p.isDelete, p.isHide, p.isLock, p.isScramble, p.isSkip,
-             p.isVisible, p.number, p.majorNum, p.minorNum, p.progId, p.queryIndex, p.serviceId,
-             p.serviceType, p.screenMuteStatus, p.serviceName.c_str(), p.transportStreamId);
-    return buffer;
-}
-
-// A caller's record before the call, to show which fields a reply leaves alone.
-ProgramInfo untouched() {
-    ProgramInfo p;
-    p.antennaType = p.favorite = p.frequency = p.number = p.majorNum = p.minorNum = 99;
-    p.progId = p.queryIndex = p.serviceId = p.serviceType = p.screenMuteStatus = p.transportStreamId = 99;
-    p.isDelete = p.isHide = p.isLock = p.isScramble = p.isSkip = p.isVisible = true;
-    p.serviceName = "old";
-    return p;
-}
 
 // sampleProgram() in the three wire orders.
 const Words kOrderA = {9, 5, 0xffff,     3,  70000,  0xfffffffe, 1,      0, 1, 0,

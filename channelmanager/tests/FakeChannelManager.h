@@ -5,6 +5,7 @@
 #include <channelmanager/IChannelManager.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -50,6 +51,28 @@ inline android::ProgramInfo sampleProgram() {
     p.screenMuteStatus = 11;
     p.serviceName = "BBC";
     p.transportStreamId = 0x55;
+    return p;
+}
+
+// Every field of a program, in declaration order.
+inline std::string fields(const android::ProgramInfo& p) {
+    char buffer[512];
+    snprintf(buffer, sizeof buffer,
+             "ant=%d fav=%d freq=%d del=%d hide=%d lock=%d scr=%d skip=%d vis=%d num=%d major=%u minor=%u "
+             "prog=%d qi=%d sid=%d type=%d mute=%d name=%s ts=%d",
+             p.antennaType, p.favorite, p.frequency, p.isDelete, p.isHide, p.isLock, p.isScramble, p.isSkip,
+             p.isVisible, p.number, p.majorNum, p.minorNum, p.progId, p.queryIndex, p.serviceId,
+             p.serviceType, p.screenMuteStatus, p.serviceName.c_str(), p.transportStreamId);
+    return buffer;
+}
+
+// A caller's record before the call, to show which fields a reply leaves alone.
+inline android::ProgramInfo untouched() {
+    android::ProgramInfo p;
+    p.antennaType = p.favorite = p.frequency = p.number = p.majorNum = p.minorNum = 99;
+    p.progId = p.queryIndex = p.serviceId = p.serviceType = p.screenMuteStatus = p.transportStreamId = 99;
+    p.isDelete = p.isHide = p.isLock = p.isScramble = p.isSkip = p.isVisible = true;
+    p.serviceName = "old";
     return p;
 }
 

@@ -1,0 +1,403 @@
+// The ChannelManager client through a real binderd and a fake service process:
+// connection and lookup, forwarding, events and the listener, service death, and
+// what every operation does while there is no main interface.
+#include <binder/IServiceManager.h>
+#include <binder/ProcessState.h>
+#include <channelmanager/ChannelManager.h>
+#include <platform/Clock.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ProcessTestEnv.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "FakeChannelManager.h"
+#include "FakeServiceControl.h"
+#include "StdoutCapture.h"
+
+using namespace android;
+using channelmanagertest::describeCall;
+using channelmanagertest::fields;
+using channelmanagertest::StdoutCapture;
+using channelmanagertest::untouched;
+using servicekit::testing::BinderdInstance;
+using servicekit::testing::builtProgram;
+using servicekit::testing::ChildProcess;
+using servicekit::testing::eventually;
+using testing::ElementsAre;
+
+namespace {
+
+class BinderEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        mBinderd = std::make_unique<BinderdInstance>();
+        ProcessState::self()->startThreadPool();  // death notices and events arrive on pool threads
+    }
+    void TearDown() override { mBinderd.reset(); }
+
+private:
+    std::unique_ptr<BinderdInstance> mBinderd;
+};
+testing::Environment* const gBinder = testing::AddGlobalTestEnvironment(new BinderEnvironment);
+
+class RecordingListener : public ChannelManagerListener {
+public:
+    void PostEvent_KvServiceDeadth(int32_t nEvt, int32_t ext1, int32_t ext2) override {
+        record(describeCall("PostEvent_KvServiceDeadth", nEvt, ext1, ext2));
+    }
+    void PostEvent_Template(int32_t nEvt, int32_t ext1, int32_t ext2) override {
+        record(describeCall("PostEvent_Template", nEvt, ext1, ext2));
+    }
+    std::vector<std::string> heard() const {
+        std::lock_guard<std::mutex> guard(mMutex);
+        return mHeard;
+    }
+
+private:
+    void record(const std::string& what) {
+        std::lock_guard<std::mutex> guard(mMutex);
+        mHeard.push_back(what);
+    }
+    mutable std::mutex mMutex;
+    std::vector<std::string> mHeard;
+};
+
+sp<IChannelManagerService> lookedUpService() {
+    Mutex::Autolock _l(ChannelManager::mLock);
+    return ChannelManager::mChannelManagerService;
+}
+
+class ChannelManagerClientTest : public testing::Test {
+protected:
+    void TearDown() override {
+        // The next test starts from an empty lookup.
+        mService = ChildProcess();
+        EXPECT_TRUE(eventually([] { return lookedUpService() == nullptr; }));
+    }
+
+    void startService(bool refuse = false) {
+        std::vector<std::string> argv = builtProgram("channelmanager_fake_service");
+        if (refuse) argv.push_back("--refuse");
+        mService = ChildProcess(argv);
+        ASSERT_TRUE(eventually([] {
+            return defaultServiceManager()->checkService(String16("zorva.channelManager")) != nullptr;
+        }));
+    }
+
+    // A pass-through command to the fake service; the reply's words.
+    static std::vector<int32_t> command(ChannelManager& client, std::vector<int32_t> words) {
+        Parcel request, reply;
+        request.writeInterfaceToken(IChannelManager::descriptor);
+        for (int32_t w : words) request.writeInt32(w);
+        EXPECT_EQ(client.getProgramInfoById(request, &reply), NO_ERROR);
+        std::vector<int32_t> out;
+        reply.setDataPosition(0);
+        while (reply.dataAvail() >= 4) out.push_back(reply.readInt32());
+        return out;
+    }
+    static int32_t callsSeen(ChannelManager& control) {
+        return command(control, {channelmanagertest::kReportCalls}).at(0);
+    }
+    static int32_t connectsSeen(ChannelManager& control) {
+        return command(control, {channelmanagertest::kReportCalls}).at(1);
+    }
+    static void sendEvent(ChannelManager& client, int32_t nEvt, int32_t ext1, int32_t ext2) {
+        command(client, {channelmanagertest::kSendEvent, nEvt, ext1, ext2});
+    }
+
+    ChildProcess mService;
+};
+
+TEST_F(ChannelManagerClientTest, ConnectForwardsAndASecondConnectReusesTheLookup) {
+    startService();
+    sp<ChannelManager> first = ChannelManager::connect();
+    ASSERT_NE(first, nullptr);
+    const sp<IChannelManagerService> looked = lookedUpService();
+    ASSERT_NE(looked, nullptr);
+
+    EXPECT_EQ(first->getProgramCount(2), 42);
+    EXPECT_TRUE(first->changeToFirstService(1, 2));
+    String8 name("old");
+    first->getProgramName(1, 1, 1, name);
+    EXPECT_EQ(name, String8("News 24"));
+    ProgramInfo p = untouched();
+    first->getCurrentProgramInfo(&p);
+    EXPECT_EQ(p.progId, 4464);  // 70000 on the service side
+    EXPECT_EQ(p.serviceName, String8("BBC"));
+
+    sp<ChannelManager> second = ChannelManager::connect();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(lookedUpService(), looked);  // no new lookup
+    EXPECT_EQ(ChannelManager::getChannelManagerService(), looked);
+    EXPECT_EQ(connectsSeen(*second), 2);
+    EXPECT_EQ(second->getCurrChannelNumber(), 12);
+}
+
+// What each operation answers and prints while the client has no main interface.
+void expectNotConnected(ChannelManager& cm) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> call;  // the result as text
+        std::string result;
+        std::vector<std::string> lines;
+    };
+    const std::string none;
+    const std::string kept = fields(untouched());
+    const std::vector<std::string> quiet;
+    const std::vector<std::string> error = {"get mChannelManager Error"};
+    ProgramInfoQueryCriteria q{0, 0, 0};
+    const Case cases[] = {
+        {"addProgramToFavorite", [&] { return cm.addProgramToFavorite(1, 2, 3, 4), none; }, none, quiet},
+        {"deleteProgramFromFavorite", [&] { return cm.deleteProgramFromFavorite(1, 2, 3, 4), none; }, none,
+         quiet},
+        {"moveProgram", [&] { return cm.moveProgram(1, 2), none; }, none, quiet},
+        {"programDown", [&] { return cm.programDown(1), none; }, none, quiet},
+        {"programUp", [&] { return cm.programUp(1), none; }, none, quiet},
+        {"returnToPreviousProgram", [&] { return cm.returnToPreviousProgram(), none; }, none, quiet},
+        {"selectProgram by number", [&] { return cm.selectProgram(1, int8_t(2), int16_t(3)), none; }, none,
+         quiet},
+        {"setProgramAttribute", [&] { return cm.setProgramAttribute(1, 2, 3, 4, true), none; }, none, quiet},
+        {"setProgramName", [&] { return cm.setProgramName(1, int16_t(2), 3, String8("n")), none; }, none,
+         quiet},
+        {"switchPrograms", [&] { return cm.switchPrograms(1, 2), none; }, none, quiet},
+        {"setDebugMode", [&] { return cm.setDebugMode(true), none; }, none, quiet},
+        {"getProgramName",
+         [&] {
+             String8 name("kept");
+             cm.getProgramName(1, 2, 3, name);
+             return std::string(name.c_str());
+         },
+         "kept", quiet},
+        {"changeToFirstService", [&] { return std::to_string(cm.changeToFirstService(1, 2)); }, "0", quiet},
+        {"genMixProgList", [&] { return std::to_string(cm.genMixProgList(true)); }, "0", quiet},
+        {"getProgramAttribute", [&] { return std::to_string(cm.getProgramAttribute(1, 2, 3, 4)); }, "0",
+         quiet},
+        {"UpdateSscPara", [&] { return std::to_string(cm.UpdateSscPara()); }, "0", quiet},
+        {"getCurrChannelNumber", [&] { return std::to_string(cm.getCurrChannelNumber()); }, "0", quiet},
+        {"getProgramCount", [&] { return std::to_string(cm.getProgramCount(2)); }, "0", quiet},
+        {"getProgramInfo by criteria",
+         [&] {
+             ProgramInfo p = untouched();
+             cm.getProgramInfo(q, 0, &p);
+             return fields(p);
+         },
+         kept,
+         {"getProgramInfo Error"}},
+        {"selectProgram by major and minor",
+         [&] { return std::to_string(cm.selectProgram(uint16_t(1), uint16_t(2))); }, "0", error},
+        {"changeDtvToManualFirstService", [&] { return std::to_string(cm.changeDtvToManualFirstService(1)); },
+         "0", error},
+        {"deleteAllMainList", [&] { return std::to_string(cm.deleteAllMainList()); }, "0", error},
+        {"deleteDtvMainList", [&] { return std::to_string(cm.deleteDtvMainList()); }, "0", error},
+        {"deleteAtvMainList", [&] { return std::to_string(cm.deleteAtvMainList()); }, "0", error},
+        {"deleteChannelInformationByRf", [&] { return std::to_string(cm.deleteChannelInformationByRf(1)); },
+         "0", error},
+        {"changeProgramList", [&] { return std::to_string(cm.changeProgramList()); }, "0", error},
+        {"setProgramName by major and minor",
+         [&] { return cm.setProgramName(uint16_t(1), uint16_t(2), String8("n")), none; }, none, error},
+        {"getProgramInfo by index",
+         [&] {
+             ProgramInfo p = untouched();
+             cm.getProgramInfo(1, &p);
+             return fields(p);
+         },
+         kept, error},
+        {"getCurrentProgramInfo",
+         [&] {
+             ProgramInfo p = untouched();
+             cm.getCurrentProgramInfo(&p);
+             return fields(p);
+         },
+         kept, error},
+        {"getCurrentChannelInformation",
+         [&] {
+             ChannelInfo c{9, 9, 9, 9, 9};
+             cm.getCurrentChannelInformation(&c);
+             return describeCall("", c.major_num, c.minor_num, c.m_u8RFCh, c.m_u32ProgID, c.m_u32ID);
+         },
+         "(9,9,9,9,9)", error},
+        {"getProgramInfoById",
+         [&] {
+             Parcel request, reply;
+             request.writeInterfaceToken(IChannelManager::descriptor);
+             const status_t status = cm.getProgramInfoById(request, &reply);
+             return std::to_string(status) + " " + std::to_string(reply.dataSize());
+         },
+         "-1 0",
+         {"get getProgramInfoById Error"}},
+        {"getNvodReferenceServicesCount",
+         [&] { return std::to_string(cm.getNvodReferenceServicesCount()); },
+         "0",
+         {"Not Implement"}},
+        {"getNvodReferenceServicesInfo",
+         [&] {
+             GetServiceInfos info;
+             info.info[3].number = 5;
+             cm.getNvodReferenceServicesInfo(8, info);
+             return std::to_string(info.info[3].number);
+         },
+         "5",
+         {"Not Implement"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StdoutCapture capture;
+        const std::string result = c.call();
+        EXPECT_EQ(capture.lines(), c.lines);
+        EXPECT_EQ(result, c.result);
+    }
+}
+
+TEST_F(ChannelManagerClientTest, DisconnectedClientAnswersEveryOperationWithoutATransaction) {
+    startService();
+    sp<ChannelManager> control = ChannelManager::connect();
+    sp<ChannelManager> client = ChannelManager::connect();
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(client, nullptr);
+    client->disconnect();
+    const int32_t before = callsSeen(*control);
+    expectNotConnected(*client);
+    EXPECT_EQ(callsSeen(*control), before);
+}
+
+TEST_F(ChannelManagerClientTest, NeverConnectedClientAnswersEveryOperationAtOnce) {
+    sp<ChannelManager> client = new ChannelManager();
+    expectNotConnected(*client);
+}
+
+TEST_F(ChannelManagerClientTest, SecondDisconnectDoesNothing) {
+    startService();
+    sp<ChannelManager> control = ChannelManager::connect();
+    sp<ChannelManager> client = ChannelManager::connect();
+    ASSERT_NE(client, nullptr);
+    const int32_t before = callsSeen(*control);
+    client->disconnect();
+    EXPECT_EQ(callsSeen(*control), before + 1);
+    client->disconnect();
+    EXPECT_EQ(callsSeen(*control), before + 1);
+}
+
+TEST_F(ChannelManagerClientTest, ServiceDeathIsPostedOnceAndLeavesTheClientNeutral) {
+    startService();
+    sp<ChannelManager> client = ChannelManager::connect();
+    ASSERT_NE(client, nullptr);
+    sp<RecordingListener> listener = new RecordingListener();
+    client->setListener(listener);
+
+    mService.kill();
+    mService.wait();
+    ASSERT_TRUE(eventually([&] { return !listener->heard().empty(); }));
+    EXPECT_TRUE(eventually([] { return lookedUpService() == nullptr; }));  // the entry's notifier ran too
+    EXPECT_EQ(client->getProgramCount(2), 0);
+    {
+        StdoutCapture capture;
+        EXPECT_FALSE(client->deleteAllMainList());
+        EXPECT_THAT(capture.lines(), ElementsAre("get mChannelManager Error"));
+    }
+
+    // A new service is looked up again; the old object stays unconnected and its
+    // listener hears nothing more.
+    startService();
+    sp<ChannelManager> again = ChannelManager::connect();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getProgramCount(3), 43);
+    sendEvent(*again, 1, 2, 3);
+    EXPECT_EQ(client->getProgramCount(2), 0);
+    EXPECT_THAT(listener->heard(), ElementsAre("PostEvent_KvServiceDeadth(0,0,0)"));
+}
+
+TEST_F(ChannelManagerClientTest, EventsReachOnlyAnInstalledListener) {
+    startService();
+    sp<ChannelManager> client = ChannelManager::connect();
+    ASSERT_NE(client, nullptr);
+    sp<RecordingListener> listener = new RecordingListener();
+    {
+        StdoutCapture capture;
+        sendEvent(*client, 1, 2, 3);  // no listener yet: dropped
+        EXPECT_THAT(capture.lines(), ElementsAre("Receive EVENT_NOTIFY_TEMPLATE"));
+    }
+    client->setListener(listener);
+    sendEvent(*client, 4, -5, 6);
+    client->setListener(nullptr);
+    sendEvent(*client, 7, 8, 9);
+    EXPECT_THAT(listener->heard(), ElementsAre("PostEvent_Template(4,-5,6)"));
+}
+
+TEST_F(ChannelManagerClientTest, NvodOperationsPrintNotImplement) {
+    startService();
+    sp<ChannelManager> client = ChannelManager::connect();
+    ASSERT_NE(client, nullptr);
+    const int32_t before = callsSeen(*client);
+    {
+        StdoutCapture capture;
+        EXPECT_EQ(client->getNvodReferenceServicesCount(), 3);
+        EXPECT_THAT(capture.lines(), ElementsAre("Not Implement"));
+    }
+    EXPECT_EQ(callsSeen(*client), before + 1);
+    {
+        StdoutCapture capture;
+        GetServiceInfos info;
+        info.info[0].serviceName = "kept";
+        client->getNvodReferenceServicesInfo(8, info);
+        EXPECT_THAT(capture.lines(), ElementsAre("Not Implement"));
+        EXPECT_EQ(info.info[0].serviceName, String8("kept"));
+    }
+    EXPECT_EQ(callsSeen(*client), before + 1);
+}
+
+TEST_F(ChannelManagerClientTest, RefusedConnectionGivesNullWithoutLookupMessages) {
+    startService(/*refuse=*/true);
+    StdoutCapture capture;
+    EXPECT_EQ(ChannelManager::connect(), nullptr);
+    EXPECT_THAT(capture.lines(), ElementsAre());
+    EXPECT_NE(lookedUpService(), nullptr);  // the service itself was found
+}
+
+// Without a registered service: three attempts (each with the library's own waiting),
+// two warnings between them, one error, and the lock-time warning, on a clock that
+// never really sleeps.
+TEST_F(ChannelManagerClientTest, AbsentServiceIsAskedForThreeTimes) {
+    platform::ManualClock clock;
+    platform::Clock* previous = platform::setClock(&clock);
+    StdoutCapture capture;
+    sp<ChannelManager> client = ChannelManager::connect();
+    std::vector<std::string> lines = capture.lines();
+    platform::setClock(previous);
+    EXPECT_EQ(client, nullptr);
+
+    const std::regex waiting(
+        R"(I/ServiceManager\( \d+ \d+\): Waiting for service zorva\.channelManager\.\.\.)");
+    const std::regex notPublished(
+        R"(W/ChannelManager\( \d+ \d+\): ChannelManagerService not published, waiting\.\.\.)");
+    const std::regex failure(R"(E/ChannelManager\( \d+ \d+\): Can't get zorva\.ChannelManager service!)");
+    const std::regex lockTime(R"(\[Warning\],,0,This Function Costs Time ([0-9]+)\.[0-9]+ s)");
+    std::string shape;  // one letter per line, runs of library waits as one
+    long lockSeconds = 0;
+    for (const std::string& line : lines) {
+        std::smatch m;
+        char letter = '?';
+        if (std::regex_match(line, waiting)) letter = 'i';
+        if (std::regex_match(line, notPublished)) letter = 'W';
+        if (std::regex_match(line, failure)) letter = 'E';
+        if (std::regex_match(line, m, lockTime)) {
+            letter = 'L';
+            lockSeconds = std::stol(m[1]);
+        }
+        if (letter == '?') ADD_FAILURE() << "unexpected line: " << line;
+        if (letter != 'i' || shape.empty() || shape.back() != 'i') shape += letter;
+    }
+    EXPECT_EQ(shape, "iWiWiEL");
+    EXPECT_GT(lockSeconds, 2);
+    EXPECT_GE(clock.sleptMicros(), 1000000u);  // the two half-second pauses at least
+}
+
+}  // namespace
