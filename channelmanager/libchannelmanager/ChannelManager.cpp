@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace android {
+using namespace android;
 
 namespace {
 using Lookup = servicekit::ServiceLookup<ChannelManagerTraits>;
@@ -235,5 +235,3 @@ status_t ChannelManager::getProgramInfoById(const Parcel& request, Parcel* reply
     }
     return cm->getProgramInfoById(request, reply);
 }
-
-}  // namespace android

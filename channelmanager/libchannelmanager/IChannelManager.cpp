@@ -5,15 +5,12 @@
 
 #include <servicekit/Marshal.h>
 
-using android::ChannelInfo;
-using android::ProgramInfo;
-using android::ProgramInfoQueryCriteria;
 using servicekit::readNarrowed;
 
 SERVICEKIT_RECORD(ProgramInfoQueryCriteria, r.number, r.queryIndex, r.serviceType);
 SERVICEKIT_RECORD(ChannelInfo, r.major_num, r.minor_num, r.m_u8RFCh, r.m_u32ProgID, r.m_u32ID);
 
-namespace android {
+using namespace android;
 namespace {
 
 // The three wire orders of a program record. B and C send progId whole; the proxy
@@ -271,5 +268,3 @@ status_t BnChannelManager::onTransact(uint32_t code, const Parcel& data, Parcel*
     }
     return BBinder::onTransact(code, data, reply, flags);
 }
-
-}  // namespace android

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace android {
+using namespace android;
 
 IMPLEMENT_META_INTERFACE(ChannelManagerClient, "zorva.IChannelManagerClient");
 
@@ -29,5 +29,3 @@ status_t BnChannelManagerClient::onTransact(uint32_t code, const Parcel& data, P
     servicekit::logUnknownCallbackCode("IChannelManagerClient", code);
     return BBinder::onTransact(code, data, reply, flags);
 }
-
-}  // namespace android

@@ -3,7 +3,7 @@
 
 #include <servicekit/Marshal.h>
 
-namespace android {
+using namespace android;
 
 IMPLEMENT_META_INTERFACE(ChannelManagerService, "zorva.IChannelManagerService");
 
@@ -22,5 +22,3 @@ status_t BnChannelManagerService::onTransact(uint32_t code, const Parcel& data, 
     }
     return BBinder::onTransact(code, data, reply, flags);
 }
-
-}  // namespace android

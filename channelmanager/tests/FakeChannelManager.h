@@ -30,8 +30,8 @@ std::string describeCall(const char* name, const A&... args) {
 
 // The program the fake describes: distinct values, a u16 at its top, a progId that
 // does not fit 16 bits and bools that alternate in wire order.
-inline android::ProgramInfo sampleProgram() {
-    android::ProgramInfo p;
+inline ProgramInfo sampleProgram() {
+    ProgramInfo p;
     p.antennaType = 1;
     p.favorite = -2;
     p.frequency = 474000;
@@ -55,7 +55,7 @@ inline android::ProgramInfo sampleProgram() {
 }
 
 // Every field of a program, in declaration order.
-inline std::string fields(const android::ProgramInfo& p) {
+inline std::string fields(const ProgramInfo& p) {
     char buffer[512];
     snprintf(buffer, sizeof buffer,
              "ant=%d fav=%d freq=%d del=%d hide=%d lock=%d scr=%d skip=%d vis=%d num=%d major=%u minor=%u "
@@ -67,8 +67,8 @@ inline std::string fields(const android::ProgramInfo& p) {
 }
 
 // A caller's record before the call, to show which fields a reply leaves alone.
-inline android::ProgramInfo untouched() {
-    android::ProgramInfo p;
+inline ProgramInfo untouched() {
+    ProgramInfo p;
     p.antennaType = p.favorite = p.frequency = p.number = p.majorNum = p.minorNum = 99;
     p.progId = p.queryIndex = p.serviceId = p.serviceType = p.screenMuteStatus = p.transportStreamId = 99;
     p.isDelete = p.isHide = p.isLock = p.isScramble = p.isSkip = p.isVisible = true;
@@ -76,10 +76,10 @@ inline android::ProgramInfo untouched() {
     return p;
 }
 
-class FakeChannelManager : public android::BnChannelManager {
+class FakeChannelManager : public BnChannelManager {
 public:
     using String8 = android::String8;
-    using ProgramInfo = android::ProgramInfo;
+
 
     void disconnect() override { note("disconnect"); }
     void addProgramToFavorite(int32_t favoriteId, int32_t programNo, int16_t programType,
@@ -111,7 +111,7 @@ public:
         note("getProgramCount", programCountType);
         return 40 + programCountType;
     }
-    void getProgramInfo(android::ProgramInfoQueryCriteria& q, int32_t programInfoType,
+    void getProgramInfo(ProgramInfoQueryCriteria& q, int32_t programInfoType,
                         ProgramInfo* pResult) override {
         note("getProgramInfo", q.number, q.queryIndex, q.serviceType, programInfoType);
         *pResult = program;
@@ -140,7 +140,7 @@ public:
         note("getNvodReferenceServicesCount");
         return 3;
     }
-    void getNvodReferenceServicesInfo(int32_t maxProgNum, android::GetServiceInfos&) override {
+    void getNvodReferenceServicesInfo(int32_t maxProgNum, GetServiceInfos&) override {
         note("getNvodReferenceServicesInfo", maxProgNum);
     }
     bool UpdateSscPara() override {
@@ -183,9 +183,9 @@ public:
         note("deleteChannelInformationByRf", u8RfCh);
         return true;
     }
-    void getCurrentChannelInformation(android::ChannelInfo* pResult) override {
+    void getCurrentChannelInformation(ChannelInfo* pResult) override {
         note("getCurrentChannelInformation");
-        *pResult = android::ChannelInfo{7, 2, -3, 70000, 9};
+        *pResult = ChannelInfo{7, 2, -3, 70000, 9};
     }
     bool changeProgramList() override {
         note("changeProgramList");

@@ -10,10 +10,8 @@
 #include <servicekit/ServiceClient.h>
 #include <utils/Mutex.h>
 
-namespace android {
-
 // Implemented by the application to hear the channel manager's events.
-class ChannelManagerListener : virtual public RefBase {
+class ChannelManagerListener : virtual public android::RefBase {
 public:
     virtual void PostEvent_KvServiceDeadth(int32_t nEvt, int32_t ext1, int32_t ext2) = 0;
     virtual void PostEvent_Template(int32_t nEvt, int32_t ext1, int32_t ext2) = 0;
@@ -42,10 +40,10 @@ public:
     using DeathNotifier = servicekit::ServiceLookup<ChannelManagerTraits>::DeathNotifier;
 
     // Class-wide state of the lookup (shared with the client shape).
-    static Mutex& mLock;
-    static sp<IChannelManagerService>& mChannelManagerService;
-    static sp<DeathNotifier>& mDeathNotifier;
-    static const sp<IChannelManagerService>& getChannelManagerService();
+    static android::Mutex& mLock;
+    static android::sp<IChannelManagerService>& mChannelManagerService;
+    static android::sp<DeathNotifier>& mDeathNotifier;
+    static const android::sp<IChannelManagerService>& getChannelManagerService();
 
     ChannelManager();
     ~ChannelManager() override;
@@ -64,7 +62,7 @@ public:
     int32_t getProgramCount(int32_t programCountType);
     void getProgramInfo(ProgramInfoQueryCriteria& ProgInfoQuery, int32_t programInfoType,
                         ProgramInfo* pResult);
-    void getProgramName(int32_t u32ProgNumber, int16_t ProgType, int16_t ProgID, String8& sProgName);
+    void getProgramName(int32_t u32ProgNumber, int16_t ProgType, int16_t ProgID, android::String8& sProgName);
     void moveProgram(int32_t progSourcePosition, int32_t progTargetPosition);
     void programDown(int32_t progLoopType);
     void programUp(int32_t progLoopType);
@@ -72,7 +70,8 @@ public:
     void selectProgram(int32_t u32ProgNumber, int8_t u8ProgType, int16_t u16ProgID);
     void setProgramAttribute(int32_t enProgramAttribute, int32_t programNo, int16_t programType,
                              int32_t programId, bool attributeValue);
-    void setProgramName(int32_t programNum, int16_t programType, int32_t programId, String8 porgramName);
+    void setProgramName(int32_t programNum, int16_t programType, int32_t programId,
+                        android::String8 porgramName);
     void switchPrograms(int32_t srcProgramId, int32_t destProgramId);
     // Prints "Not Implement", then asks the service all the same.
     int32_t getNvodReferenceServicesCount();
@@ -81,7 +80,7 @@ public:
     bool UpdateSscPara();
     void setDebugMode(bool mode);
     bool selectProgram(uint16_t u16MajorNumber, uint16_t u16MinorNumber);
-    void setProgramName(uint16_t u16MajorNumber, uint16_t u16MinorNumber, String8 porgramName);
+    void setProgramName(uint16_t u16MajorNumber, uint16_t u16MinorNumber, android::String8 porgramName);
     void getProgramInfo(int32_t queryIndex, ProgramInfo* pResult);
     void getCurrentProgramInfo(ProgramInfo* pResult);
     bool changeDtvToManualFirstService(int32_t u16RfCh);
@@ -91,11 +90,9 @@ public:
     bool deleteChannelInformationByRf(int16_t u8RfCh);
     void getCurrentChannelInformation(ChannelInfo* pResult);
     bool changeProgramList();
-    status_t getProgramInfoById(const Parcel& request, Parcel* reply);
+    android::status_t getProgramInfoById(const android::Parcel& request, android::Parcel* reply);
 
 private:
     friend class servicekit::ServiceClient<ChannelManager, ChannelManagerTraits>;
     void postServiceDeath() { PostEvent_KvServiceDeadth(0, 0, 0); }
 };
-
-}  // namespace android

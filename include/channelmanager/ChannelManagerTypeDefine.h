@@ -6,8 +6,6 @@
 
 #include <stdint.h>
 
-namespace android {
-
 // Which program to describe (getProgramInfo).
 struct ProgramInfoQueryCriteria {
     int32_t number;
@@ -35,7 +33,7 @@ struct ProgramInfo {
     int32_t serviceId;
     int16_t serviceType;
     int32_t screenMuteStatus;
-    String8 serviceName;
+    android::String8 serviceName;
     int32_t transportStreamId;
 };
 
@@ -64,12 +62,10 @@ struct GetServiceInfo {
     int32_t progId;
     int32_t queryIndex;
     int32_t screenMuteStatus;
-    String8 serviceName;
+    android::String8 serviceName;
     int16_t serviceType;
 };
 
 struct GetServiceInfos {
     GetServiceInfo info[8];
 };
-
-}  // namespace android

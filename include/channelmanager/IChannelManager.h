@@ -9,15 +9,13 @@
 
 #include <stdint.h>
 
-namespace android {
-
-class IChannelManager : public IInterface {
+class IChannelManager : public android::IInterface {
 public:
     DECLARE_META_INTERFACE(ChannelManager);
 
     // Transaction codes; 19 is not assigned, getNvodReferenceServicesInfo has none.
     enum {
-        DISCONNECT = IBinder::FIRST_CALL_TRANSACTION,
+        DISCONNECT = android::IBinder::FIRST_CALL_TRANSACTION,
         CHANNELMANAGER_addProgramToFavorite,
         CHANNELMANAGER_changeToFirstService,
         CHANNELMANAGER_deleteProgramFavorite,
@@ -67,7 +65,7 @@ public:
                                 ProgramInfo* pResult) = 0;
     // The name is written into sProgName.
     virtual void getProgramName(int32_t u32ProgNumber, int16_t ProgType, int16_t ProgID,
-                                String8& sProgName) = 0;
+                                android::String8& sProgName) = 0;
     virtual void moveProgram(int32_t progSourcePosition, int32_t progTargetPosition) = 0;
     virtual void programDown(int32_t progLoopType) = 0;
     virtual void programUp(int32_t progLoopType) = 0;
@@ -76,7 +74,7 @@ public:
     virtual void setProgramAttribute(int32_t enProgramAttribute, int32_t programNo, int16_t programType,
                                      int32_t programId, bool attributeValue) = 0;
     virtual void setProgramName(int32_t programNum, int16_t programType, int32_t programId,
-                                String8 porgramName) = 0;
+                                android::String8 porgramName) = 0;
     virtual void switchPrograms(int32_t srcProgramId, int32_t destProgramId) = 0;
     virtual int32_t getNvodReferenceServicesCount() = 0;
     // Not transmitted: the proxy leaves `info` as it was.
@@ -84,7 +82,8 @@ public:
     virtual bool UpdateSscPara() = 0;
     virtual void setDebugMode(bool mode) = 0;
     virtual bool selectProgram(uint16_t u16MajorNumber, uint16_t u16MinorNumber) = 0;
-    virtual void setProgramName(uint16_t u16MajorNumber, uint16_t u16MinorNumber, String8 porgramName) = 0;
+    virtual void setProgramName(uint16_t u16MajorNumber, uint16_t u16MinorNumber,
+                                android::String8 porgramName) = 0;
     virtual void getProgramInfo(int32_t queryIndex, ProgramInfo* pResult) = 0;
     virtual void getCurrentProgramInfo(ProgramInfo* pResult) = 0;
     virtual bool changeDtvToManualFirstService(int32_t u16RfCh) = 0;
@@ -96,12 +95,12 @@ public:
     virtual bool changeProgramList() = 0;
     // Pass-through: `request` must begin with this interface's token; the service reads
     // the rest and fills `reply` itself. Returns the transaction's status.
-    virtual status_t getProgramInfoById(const Parcel& request, Parcel* reply) = 0;
+    virtual android::status_t getProgramInfoById(const android::Parcel& request, android::Parcel* reply) = 0;
 };
 
-class BpChannelManager : public BpInterface<IChannelManager> {
+class BpChannelManager : public android::BpInterface<IChannelManager> {
 public:
-    explicit BpChannelManager(const sp<IBinder>& impl);
+    explicit BpChannelManager(const android::sp<android::IBinder>& impl);
 
     void disconnect() override;
     void addProgramToFavorite(int32_t favoriteId, int32_t programNo, int16_t programType,
@@ -116,7 +115,8 @@ public:
     int32_t getProgramCount(int32_t programCountType) override;
     void getProgramInfo(ProgramInfoQueryCriteria& ProgInfoQuery, int32_t programInfoType,
                         ProgramInfo* pResult) override;
-    void getProgramName(int32_t u32ProgNumber, int16_t ProgType, int16_t ProgID, String8& sProgName) override;
+    void getProgramName(int32_t u32ProgNumber, int16_t ProgType, int16_t ProgID,
+                        android::String8& sProgName) override;
     void moveProgram(int32_t progSourcePosition, int32_t progTargetPosition) override;
     void programDown(int32_t progLoopType) override;
     void programUp(int32_t progLoopType) override;
@@ -125,14 +125,15 @@ public:
     void setProgramAttribute(int32_t enProgramAttribute, int32_t programNo, int16_t programType,
                              int32_t programId, bool attributeValue) override;
     void setProgramName(int32_t programNum, int16_t programType, int32_t programId,
-                        String8 porgramName) override;
+                        android::String8 porgramName) override;
     void switchPrograms(int32_t srcProgramId, int32_t destProgramId) override;
     int32_t getNvodReferenceServicesCount() override;
     void getNvodReferenceServicesInfo(int32_t maxProgNum, GetServiceInfos& info) override;
     bool UpdateSscPara() override;
     void setDebugMode(bool mode) override;
     bool selectProgram(uint16_t u16MajorNumber, uint16_t u16MinorNumber) override;
-    void setProgramName(uint16_t u16MajorNumber, uint16_t u16MinorNumber, String8 porgramName) override;
+    void setProgramName(uint16_t u16MajorNumber, uint16_t u16MinorNumber,
+                        android::String8 porgramName) override;
     void getProgramInfo(int32_t queryIndex, ProgramInfo* pResult) override;
     void getCurrentProgramInfo(ProgramInfo* pResult) override;
     bool changeDtvToManualFirstService(int32_t u16RfCh) override;
@@ -142,12 +143,11 @@ public:
     bool deleteChannelInformationByRf(int16_t u8RfCh) override;
     void getCurrentChannelInformation(ChannelInfo* pResult) override;
     bool changeProgramList() override;
-    status_t getProgramInfoById(const Parcel& request, Parcel* reply) override;
+    android::status_t getProgramInfoById(const android::Parcel& request, android::Parcel* reply) override;
 };
 
-class BnChannelManager : public BnInterface<IChannelManager> {
+class BnChannelManager : public android::BnInterface<IChannelManager> {
 public:
-    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags = 0) override;
+    android::status_t onTransact(uint32_t code, const android::Parcel& data, android::Parcel* reply,
+                                 uint32_t flags = 0) override;
 };
-
-}  // namespace android

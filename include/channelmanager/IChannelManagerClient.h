@@ -7,28 +7,25 @@
 
 #include <stdint.h>
 
-namespace android {
-
-class IChannelManagerClient : public IInterface {
+class IChannelManagerClient : public android::IInterface {
 public:
     DECLARE_META_INTERFACE(ChannelManagerClient);
 
     enum {
-        EVENT_NOTIFY_TEMPLATE = IBinder::FIRST_CALL_TRANSACTION,
+        EVENT_NOTIFY_TEMPLATE = android::IBinder::FIRST_CALL_TRANSACTION,
     };
 
     virtual void PostEvent_Template(int32_t nEvt, int32_t ext1, int32_t ext2) = 0;
 };
 
-class BpChannelManagerClient : public BpInterface<IChannelManagerClient> {
+class BpChannelManagerClient : public android::BpInterface<IChannelManagerClient> {
 public:
-    explicit BpChannelManagerClient(const sp<IBinder>& impl);
+    explicit BpChannelManagerClient(const android::sp<android::IBinder>& impl);
     void PostEvent_Template(int32_t nEvt, int32_t ext1, int32_t ext2) override;
 };
 
-class BnChannelManagerClient : public BnInterface<IChannelManagerClient> {
+class BnChannelManagerClient : public android::BnInterface<IChannelManagerClient> {
 public:
-    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags = 0) override;
+    android::status_t onTransact(uint32_t code, const android::Parcel& data, android::Parcel* reply,
+                                 uint32_t flags = 0) override;
 };
-
-}  // namespace android

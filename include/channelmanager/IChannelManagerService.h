@@ -7,28 +7,27 @@
 #include <channelmanager/IChannelManager.h>
 #include <channelmanager/IChannelManagerClient.h>
 
-namespace android {
-
-class IChannelManagerService : public IInterface {
+class IChannelManagerService : public android::IInterface {
 public:
     DECLARE_META_INTERFACE(ChannelManagerService);
 
     enum {
-        CONNECT = IBinder::FIRST_CALL_TRANSACTION,
+        CONNECT = android::IBinder::FIRST_CALL_TRANSACTION,
     };
 
-    virtual sp<IChannelManager> connect(const sp<IChannelManagerClient>& channelManagerClient) = 0;
+    virtual android::sp<IChannelManager> connect(
+        const android::sp<IChannelManagerClient>& channelManagerClient) = 0;
 };
 
-class BpChannelManagerService : public BpInterface<IChannelManagerService> {
+class BpChannelManagerService : public android::BpInterface<IChannelManagerService> {
 public:
-    explicit BpChannelManagerService(const sp<IBinder>& impl);
-    sp<IChannelManager> connect(const sp<IChannelManagerClient>& channelManagerClient) override;
+    explicit BpChannelManagerService(const android::sp<android::IBinder>& impl);
+    android::sp<IChannelManager> connect(
+        const android::sp<IChannelManagerClient>& channelManagerClient) override;
 };
 
-class BnChannelManagerService : public BnInterface<IChannelManagerService> {
+class BnChannelManagerService : public android::BnInterface<IChannelManagerService> {
 public:
-    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags = 0) override;
+    android::status_t onTransact(uint32_t code, const android::Parcel& data, android::Parcel* reply,
+                                 uint32_t flags = 0) override;
 };
-
-}  // namespace android
