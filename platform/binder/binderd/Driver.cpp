@@ -1,0 +1,1300 @@
+#include "Driver.h"
+
+#include <FlatBinderObject.h>
+
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace binderd {
+
+using namespace binderwire;
+using android::flat_binder_object;
+
+namespace {
+
+// status_t values as the library sees them.
+constexpr int32_t kPermissionDenied = -1;
+constexpr int32_t kDeadObject = -32;
+constexpr int32_t kFailedTransaction = int32_t(0x80000002u);
+constexpr int32_t kBadProtocol = -71;  // -EPROTO
+
+constexpr uint32_t kPingTransaction = 0x5f504e47;
+constexpr uint32_t kInterfaceTransaction = 0x5f4e5446;
+constexpr uint32_t kGetService = 1, kCheckService = 2, kAddService = 3, kListServices = 4;
+constexpr uint32_t kObjectFlags = 0x7f | android::FLAT_BINDER_FLAG_ACCEPTS_FDS;
+
+constexpr size_t kInitialInput = 16 * 1024;
+constexpr uint8_t kZeros[8] = {};
+
+const std::u16string kServiceManagerDescriptor = u"android.os.IServiceManager";
+
+std::string narrow(const std::u16string& s) {
+    std::string out;
+    for (char16_t ch : s) out.push_back(ch < 0x80 ? char(ch) : '?');
+    return out;
+}
+
+// Reads the words of a parcel the service manager receives; never leaves the data.
+class ParcelReader {
+public:
+    ParcelReader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+    size_t position() const { return mPos; }
+    bool readInt32(int32_t* v) {
+        if (mSize - mPos < 4) return false;
+        memcpy(v, mData + mPos, 4);
+        mPos += 4;
+        return true;
+    }
+    // False for a null or short string.
+    bool readString16(std::u16string* out) {
+        int32_t len;
+        if (!readInt32(&len) || len < 0) return false;
+        const size_t bytes = (size_t(len) + 1) * 2;
+        const size_t padded = (bytes + 3) & ~size_t(3);
+        if (mSize - mPos < padded) return false;
+        out->resize(size_t(len));
+        memcpy(&(*out)[0], mData + mPos, size_t(len) * 2);
+        mPos += padded;
+        return true;
+    }
+    bool readObject(flat_binder_object* obj) {
+        if (mSize - mPos < sizeof *obj) return false;
+        memcpy(obj, mData + mPos, sizeof *obj);
+        mPos += sizeof *obj;
+        return true;
+    }
+
+private:
+    const uint8_t* mData;
+    size_t mSize;
+    size_t mPos = 0;
+};
+
+void appendInt32(std::vector<uint8_t>* out, int32_t v) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
+    out->insert(out->end(), p, p + 4);
+}
+
+void appendString16(std::vector<uint8_t>* out, const std::u16string& s) {
+    appendInt32(out, int32_t(s.size()));
+    const size_t bytes = (s.size() + 1) * 2;
+    const size_t start = out->size();
+    out->resize(start + ((bytes + 3) & ~size_t(3)), 0);
+    memcpy(out->data() + start, s.data(), s.size() * 2);
+}
+
+bool isBinderType(uint32_t type) {
+    return type == android::BINDER_TYPE_BINDER || type == android::BINDER_TYPE_WEAK_BINDER;
+}
+
+bool isHandleType(uint32_t type) {
+    return type == android::BINDER_TYPE_HANDLE || type == android::BINDER_TYPE_WEAK_HANDLE;
+}
+
+}  // namespace
+
+Driver::Driver(uid_t ownUid, pid_t ownPid) : mOwnUid(ownUid), mOwnPid(ownPid) {
+    mServiceManager = newProcess(ownPid, ownUid);
+    mServiceManager->isServiceManager = true;
+    auto node = std::make_unique<Node>();
+    node->owner = mServiceManager;
+    mServiceManagerNode = node.get();
+    mAllNodes.emplace(node.get(), std::move(node));
+}
+
+Driver::~Driver() {
+    for (auto& entry : mConns) close(entry.second->fd);
+    for (auto& entry : mProcesses)
+        for (Ref* r : entry.second->handles) delete r;
+    if (mEpoll >= 0) close(mEpoll);
+}
+
+// ---------------------------------------------------------------------------------
+// Event loop and connections
+
+int Driver::run(int listenFd, int stopFd) {
+    mEpoll = epoll_create1(EPOLL_CLOEXEC);
+    if (mEpoll < 0) {
+        fprintf(stderr, "binderd: epoll_create1: %s\n", strerror(errno));
+        return 1;
+    }
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.ptr = nullptr;
+    epoll_ctl(mEpoll, EPOLL_CTL_ADD, listenFd, &ev);
+    Conn stopMarker;
+    ev.data.ptr = &stopMarker;
+    epoll_ctl(mEpoll, EPOLL_CTL_ADD, stopFd, &ev);
+
+    epoll_event events[64];
+    for (;;) {
+        const int n = epoll_wait(mEpoll, events, 64, -1);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fprintf(stderr, "binderd: epoll_wait: %s\n", strerror(errno));
+            return 1;
+        }
+        for (int i = 0; i < n; ++i) {
+            Conn* c = static_cast<Conn*>(events[i].data.ptr);
+            if (c == nullptr) {
+                accept(listenFd);
+                continue;
+            }
+            if (c == &stopMarker) return 0;
+            if (c->closing) continue;
+            if (events[i].events & EPOLLIN) onReadable(c);
+            if (!c->closing && (events[i].events & EPOLLOUT)) onWritable(c);
+            if (!c->closing && (events[i].events & (EPOLLHUP | EPOLLERR)) && !(events[i].events & EPOLLIN))
+                closeLater(c);
+        }
+        reapClosed();
+    }
+}
+
+void Driver::accept(int listenFd) {
+    for (;;) {
+        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                fprintf(stderr, "binderd: accept: %s\n", strerror(errno));
+            return;
+        }
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) {
+            close(fd);
+            continue;
+        }
+        auto conn = std::make_unique<Conn>();
+        conn->fd = fd;
+        conn->pid = cred.pid;
+        conn->uid = cred.uid;
+        conn->in.resize(kInitialInput);
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.ptr = conn.get();
+        if (epoll_ctl(mEpoll, EPOLL_CTL_ADD, fd, &ev) != 0) {
+            close(fd);
+            continue;
+        }
+        mConns.emplace(fd, std::move(conn));
+    }
+}
+
+void Driver::onReadable(Conn* c) {
+    for (;;) {
+        const ssize_t n = recv(c->fd, c->in.data() + c->inLen, c->in.size() - c->inLen, MSG_DONTWAIT);
+        if (n == 0) {
+            closeLater(c);
+            return;
+        }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) closeLater(c);
+            return;
+        }
+        c->inLen += size_t(n);
+        const bool filled = c->inLen == c->in.size();
+        size_t off = 0;
+        while (!c->closing) {
+            DecodedFrame f;
+            const DecodeStatus st = decodeFrame(c->in.data() + off, c->inLen - off, &f);
+            if (st == DecodeStatus::kMalformed) {
+                protocolError(c, f.error);
+                return;
+            }
+            if (st == DecodeStatus::kNeedMore) {
+                if (f.length > c->in.size()) {
+                    memmove(c->in.data(), c->in.data() + off, c->inLen - off);
+                    c->inLen -= off;
+                    off = 0;
+                    c->in.resize(f.length);
+                }
+                break;
+            }
+            handleFrame(c, f);
+            off += f.length;
+        }
+        if (c->closing) return;
+        if (off > 0) {
+            memmove(c->in.data(), c->in.data() + off, c->inLen - off);
+            c->inLen -= off;
+        }
+        if (!filled && c->inLen < c->in.size()) return;
+    }
+}
+
+void Driver::onWritable(Conn* c) {
+    while (c->outOff < c->out.size()) {
+        const ssize_t n =
+            ::send(c->fd, c->out.data() + c->outOff, c->out.size() - c->outOff, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) closeLater(c);
+            return;
+        }
+        c->outOff += size_t(n);
+    }
+    c->out.clear();
+    c->outOff = 0;
+    updateInterest(c);
+}
+
+void Driver::updateInterest(Conn* c) {
+    const bool want = c->outOff < c->out.size();
+    if (want == c->wantWrite) return;
+    c->wantWrite = want;
+    epoll_event ev{};
+    ev.events = EPOLLIN | (want ? EPOLLOUT : 0u);
+    ev.data.ptr = c;
+    epoll_ctl(mEpoll, EPOLL_CTL_MOD, c->fd, &ev);
+}
+
+bool Driver::send(Conn* c, const iovec* iov, int count) {
+    if (c == nullptr || c->closing) return false;
+    size_t total = 0;
+    for (int i = 0; i < count; ++i) total += iov[i].iov_len;
+    size_t sent = 0;
+    if (c->outOff == c->out.size()) {
+        msghdr msg{};
+        msg.msg_iov = const_cast<iovec*>(iov);
+        msg.msg_iovlen = size_t(count);
+        ssize_t n;
+        do {
+            n = sendmsg(c->fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            closeLater(c);
+            return false;
+        }
+        sent = n > 0 ? size_t(n) : 0;
+        if (sent == total) return true;
+    }
+    if (c->out.size() - c->outOff + (total - sent) > kMaxQueuedOutputBytes) {
+        logOnce(c, "pid %d does not read its connection; closing it", int(c->pid));
+        closeLater(c);
+        return false;
+    }
+    size_t skip = sent;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* p = static_cast<const uint8_t*>(iov[i].iov_base);
+        size_t len = iov[i].iov_len;
+        if (skip >= len) {
+            skip -= len;
+            continue;
+        }
+        c->out.insert(c->out.end(), p + skip, p + len);
+        skip = 0;
+    }
+    updateInterest(c);
+    return true;
+}
+
+bool Driver::sendSimple(Conn* c, uint32_t command, const void* payload, size_t size) {
+    FrameHeader h{uint32_t(sizeof(FrameHeader) + size), command};
+    iovec iov[2] = {{&h, sizeof h}, {const_cast<void*>(payload), size}};
+    return send(c, iov, size ? 2 : 1);
+}
+
+void Driver::logOnce(Conn* c, const char* fmt, ...) {
+    if (c != nullptr) {
+        if (c->loggedError) return;
+        c->loggedError = true;
+    }
+    char line[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(line, sizeof line, fmt, ap);
+    va_end(ap);
+    fprintf(stderr, "binderd: %s\n", line);
+}
+
+void Driver::protocolError(Conn* c, const char* what) {
+    logOnce(c, "closing connection of pid %d: %s", int(c->pid), what);
+    closeLater(c);
+}
+
+void Driver::closeLater(Conn* c) {
+    if (c->closing) return;
+    c->closing = true;
+    mClosing.push_back(c);
+}
+
+void Driver::reapClosed() {
+    while (!mClosing.empty()) {
+        Conn* c = mClosing.back();
+        mClosing.pop_back();
+        if (c->state == Conn::State::kProcess && c->proc != nullptr) {
+            Process* p = c->proc;
+            killProcess(p);
+            for (auto& th : p->threads) {
+                th->conn->thread = nullptr;
+                th->conn->proc = nullptr;
+                closeLater(th->conn);
+            }
+            c->proc = nullptr;
+            mProcesses.erase(p->id);
+        } else if (c->state == Conn::State::kThread && c->thread != nullptr) {
+            removeThread(c->thread);
+        }
+        destroyConn(c);
+    }
+}
+
+void Driver::destroyConn(Conn* c) {
+    epoll_ctl(mEpoll, EPOLL_CTL_DEL, c->fd, nullptr);
+    close(c->fd);
+    mConns.erase(c->fd);
+}
+
+// ---------------------------------------------------------------------------------
+// Frames
+
+void Driver::handleFrame(Conn* c, DecodedFrame& f) {
+    if (c->state == Conn::State::kAwaitHello) {
+        if (f.command != CMD_HELLO) return protocolError(c, "first frame is not a hello");
+        return handleHello(c, f);
+    }
+    Thread* th = c->thread;
+    Process* p = c->proc;
+    switch (f.command) {
+        case CMD_HELLO:
+            return protocolError(c, "second hello");
+        case CMD_RELEASE_HANDLE:
+        case CMD_REQUEST_DEATH:
+        case CMD_CLEAR_DEATH:
+        case CMD_FREE_BUFFER:
+        case CMD_SET_MAX_THREADS:
+            return onProcessCommand(p, th, f);
+        default:
+            break;
+    }
+    if (th == nullptr) return protocolError(c, "thread command on the process connection");
+    switch (f.command) {
+        case CMD_TRANSACTION:
+            return onTransaction(th, f);
+        case CMD_REPLY:
+            return onReply(th, f);
+        case CMD_ONEWAY_DONE:
+            return onOnewayDone(th);
+        case CMD_DEAD_BINDER_DONE:
+            return onDeadBinderDone(th, loadStruct<HandleCookie>(f.fixed));
+        case CMD_NOTICE_DONE:
+            if (th->noticesInHand > 0) th->noticesInHand--;
+            return becomeIdle(th);
+        case CMD_ENTER_LOOPER:
+        case CMD_REGISTER_LOOPER:
+            if (th->looper) return;
+            th->looper = true;
+            if (f.command == CMD_REGISTER_LOOPER) {
+                if (p->requested > 0) p->requested--;
+                p->started++;
+                th->spawned = true;
+            }
+            return becomeIdle(th);
+        case CMD_EXIT_LOOPER:
+            takeIdle(th);
+            th->looper = false;
+            return;
+        default:
+            return protocolError(c, "unexpected command");
+    }
+}
+
+void Driver::handleHello(Conn* c, const DecodedFrame& f) {
+    const HelloRequest hello = loadStruct<HelloRequest>(f.fixed);
+    HelloReply reply{kMagic, kProtocolVersion, 0, 0};
+    auto refuse = [&](int32_t status, const char* why) {
+        reply.status = status;
+        sendSimple(c, EVT_HELLO_REPLY, &reply, sizeof reply);
+        logOnce(c, "refusing connection of pid %d: %s", int(c->pid), why);
+        closeLater(c);
+    };
+    if (hello.magic != kMagic || hello.version != kProtocolVersion)
+        return refuse(kBadProtocol, "protocol version mismatch");
+    if (hello.role == ROLE_PROCESS) {
+        Process* p = newProcess(c->pid, c->uid);
+        p->anchor = c;
+        c->proc = p;
+        c->state = Conn::State::kProcess;
+        reply.processId = p->id;
+    } else if (hello.role == ROLE_THREAD) {
+        auto it = mProcesses.find(hello.processId);
+        Process* p = it == mProcesses.end() ? nullptr : it->second.get();
+        if (p == nullptr || p->dead || p->isServiceManager || p->pid != c->pid || p->uid != c->uid)
+            return refuse(kPermissionDenied, "thread of another process");
+        if (p->threads.size() >= kMaxThreadsPerProcess) return refuse(kFailedTransaction, "too many threads");
+        auto th = std::make_unique<Thread>();
+        th->conn = c;
+        th->proc = p;
+        c->thread = th.get();
+        c->proc = p;
+        c->state = Conn::State::kThread;
+        p->threads.push_back(std::move(th));
+        reply.processId = p->id;
+    } else {
+        return refuse(kBadProtocol, "unknown role");
+    }
+    sendSimple(c, EVT_HELLO_REPLY, &reply, sizeof reply);
+}
+
+void Driver::onProcessCommand(Process* p, Thread* th, const DecodedFrame& f) {
+    switch (f.command) {
+        case CMD_RELEASE_HANDLE: {
+            const HandleCount hc = loadStruct<HandleCount>(f.fixed);
+            Ref* r = lookupRef(p, hc.handle);
+            if (r == nullptr) return;
+            r->count -= std::min(r->count, hc.count);
+            return maybeFreeRef(r);
+        }
+        case CMD_REQUEST_DEATH: {
+            const HandleCookie hc = loadStruct<HandleCookie>(f.fixed);
+            Ref* r = lookupRef(p, hc.handle);
+            if (r == nullptr) return;
+            if (r->node->owner == nullptr) return queueDeath(r, hc.cookie);
+            r->deathCookies.push_back(hc.cookie);
+            return;
+        }
+        case CMD_CLEAR_DEATH: {
+            const HandleCookie hc = loadStruct<HandleCookie>(f.fixed);
+            Ref* r = lookupRef(p, hc.handle);
+            if (r == nullptr) return;
+            auto it = std::find(r->deathCookies.begin(), r->deathCookies.end(), hc.cookie);
+            if (it != r->deathCookies.end()) r->deathCookies.erase(it);
+            return;
+        }
+        case CMD_FREE_BUFFER:
+            return unpinBuffer(p, loadStruct<BufferToken>(f.fixed).token);
+        case CMD_SET_MAX_THREADS:
+            p->maxThreads = std::min(loadStruct<MaxThreads>(f.fixed).maxThreads, kMaxThreadsPerProcess);
+            return;
+    }
+    (void)th;
+}
+
+// ---------------------------------------------------------------------------------
+// Transactions
+
+void Driver::onTransaction(Thread* th, DecodedFrame& f) {
+    const TransactionRequest tr = loadStruct<TransactionRequest>(f.fixed);
+    Process* s = th->proc;
+    Conn* c = th->conn;
+    const bool oneway = (tr.flags & TF_ONE_WAY) != 0;
+    if (th->stack != nullptr && th->stack->to != th)
+        return protocolError(c, "transaction while waiting for a reply");
+    if (th->idle) takeIdle(th);
+    if (tr.handle == 0) return serviceManagerCall(th, tr, f);
+
+    const char* bad = checkObjects(f.data, f.dataSize, f.offsets, f.objectCount);
+    auto fail = [&](int32_t status) {
+        if (bad == nullptr) absorbObjects(s, f.data, f.dataSize, f.offsets, f.objectCount);
+        if (oneway)
+            sendComplete(th, status);
+        else
+            sendReply(th, status, nullptr, 0, nullptr, 0, 0);
+    };
+    Ref* r = lookupRef(s, tr.handle);
+    if (r == nullptr) {
+        logOnce(c, "pid %d: transaction to unknown handle %u", int(s->pid), tr.handle);
+        return fail(kFailedTransaction);
+    }
+    Node* n = r->node;
+    Process* t = n->owner;
+    if (t == nullptr) return fail(kDeadObject);
+    if (bad == nullptr) {
+        const char* why = checkTranslatable(s, t, f.data, f.dataSize, f.offsets, f.objectCount);
+        if (why != nullptr) {
+            logOnce(c, "pid %d: transaction refused: %s", int(s->pid), why);
+            return fail(kFailedTransaction);
+        }
+    } else {
+        logOnce(c, "pid %d: transaction refused: %s", int(s->pid), bad);
+        return fail(kFailedTransaction);
+    }
+    if (t->pending >= kMaxPendingTransactionsPerProcess) {
+        logOnce(c, "pid %d: too many transactions pending for pid %d", int(s->pid), int(t->pid));
+        return fail(kFailedTransaction);
+    }
+    const uint32_t token = translate(s, t, const_cast<uint8_t*>(f.data), f.offsets, f.objectCount);
+
+    Txn* x = allocTxn();
+    x->target = n;
+    x->oneway = oneway;
+    n->pins++;
+    t->pending++;
+
+    struct {
+        FrameHeader h;
+        TransactionEvent ev;
+    } head;
+    head.h = {uint32_t(parcelFrameLength(sizeof(TransactionEvent), f.dataSize, f.objectCount)),
+              EVT_TRANSACTION};
+    head.ev = {n->ptr,
+               n->cookie,
+               tr.code,
+               tr.flags,
+               oneway ? 0 : int32_t(s->pid),
+               uint32_t(s->uid),
+               uint32_t(f.dataSize),
+               uint32_t(f.objectCount),
+               token,
+               0};
+    const iovec iov[4] = {{&head, sizeof head},
+                          {const_cast<uint8_t*>(f.data), f.dataSize},
+                          {const_cast<uint8_t*>(kZeros), align8(f.dataSize) - f.dataSize},
+                          {const_cast<uint8_t*>(f.offsets), f.objectCount * sizeof(uint64_t)}};
+    if (oneway) {
+        sendComplete(th, 0);
+        if (n->asyncBusy) {
+            for (const iovec& v : iov) {
+                const uint8_t* p = static_cast<const uint8_t*>(v.iov_base);
+                x->frame.insert(x->frame.end(), p, p + v.iov_len);
+            }
+            n->asyncQueue.push_back(x);
+        } else {
+            n->asyncBusy = true;
+            deliverToProcess(t, x, iov, 4);
+        }
+        return;
+    }
+    x->from = th;
+    x->fromParent = th->stack;
+    // A call made while handling an incoming one goes to the thread of the target
+    // process that waits in this chain (the deepest), so call-backs need no pool.
+    Thread* chain = nullptr;
+    for (Txn* y = th->stack; y != nullptr; y = y->fromParent)
+        if (y->from != nullptr && y->from->proc == t) chain = y->from;
+    th->stack = x;
+    if (chain != nullptr)
+        deliverToThread(chain, x, iov, 4);
+    else
+        deliverToProcess(t, x, iov, 4);
+}
+
+void Driver::deliverToProcess(Process* p, Txn* t, const iovec* iov, int count) {
+    if (!p->idle.empty()) {
+        Thread* l = p->idle.back();
+        takeIdle(l);
+        maybeSpawn(p, l);
+        deliverToThread(l, t, iov, count);
+        return;
+    }
+    t->frame.clear();
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* b = static_cast<const uint8_t*>(iov[i].iov_base);
+        t->frame.insert(t->frame.end(), b, b + iov[i].iov_len);
+    }
+    p->todo.push_back(Work{Work::kTransaction, t, nullptr, 0});
+}
+
+bool Driver::deliverToThread(Thread* th, Txn* t, const iovec* iov, int count) {
+    if (t->oneway) {
+        th->async = t;
+    } else {
+        t->to = th;
+        t->toParent = th->stack;
+        th->stack = t;
+    }
+    flushNotices(th);
+    return send(th->conn, iov, count);
+}
+
+void Driver::maybeSpawn(Process* p, Thread* th) {
+    if (p->idle.empty() && p->requested == 0 && p->started < p->maxThreads && th->looper) {
+        if (sendSimple(th->conn, EVT_SPAWN_LOOPER, nullptr, 0)) p->requested++;
+    }
+}
+
+void Driver::takeIdle(Thread* th) {
+    if (!th->idle) return;
+    th->idle = false;
+    auto& idle = th->proc->idle;
+    auto it = std::find(idle.begin(), idle.end(), th);
+    if (it != idle.end()) {
+        *it = idle.back();
+        idle.pop_back();
+    }
+}
+
+void Driver::becomeIdle(Thread* th) {
+    if (th->idle || !th->looper || th->stack != nullptr || th->async != nullptr ||
+        !th->deathsInHand.empty() || th->noticesInHand > 0 || th->conn->closing)
+        return;
+    Process* p = th->proc;
+    if (!p->notices.empty()) {
+        flushNotices(th);
+        return;
+    }
+    if (!p->todo.empty()) {
+        Work w = p->todo.front();
+        p->todo.pop_front();
+        maybeSpawn(p, th);
+        deliverWork(th, w);
+        return;
+    }
+    th->idle = true;
+    p->idle.push_back(th);
+}
+
+void Driver::deliverWork(Thread* th, Work& w) {
+    if (w.kind == Work::kTransaction) {
+        Txn* t = w.txn;
+        const iovec iov = {t->frame.data(), t->frame.size()};
+        deliverToThread(th, t, &iov, 1);
+        t->frame.clear();
+        return;
+    }
+    th->deathsInHand.emplace_back(w.ref, w.cookie);
+    const HandleCookie hc{w.ref->handle, 0, w.cookie};
+    flushNotices(th);
+    sendSimple(th->conn, EVT_DEAD_BINDER, &hc, sizeof hc);
+}
+
+void Driver::flushNotices(Thread* th) {
+    Process* p = th->proc;
+    if (p->notices.empty()) return;
+    const iovec iov = {p->notices.data(), p->notices.size()};
+    if (send(th->conn, &iov, 1)) th->noticesInHand += p->noticeCount;
+    p->notices.clear();
+    p->noticeCount = 0;
+}
+
+void Driver::sendNotice(Process* p, const NodeRelease& nr) {
+    if (p->dead || p->isServiceManager) return;
+    const FrameHeader h{uint32_t(sizeof h + sizeof nr), EVT_RELEASE_NODE};
+    const uint8_t* hb = reinterpret_cast<const uint8_t*>(&h);
+    const uint8_t* nb = reinterpret_cast<const uint8_t*>(&nr);
+    p->notices.insert(p->notices.end(), hb, hb + sizeof h);
+    p->notices.insert(p->notices.end(), nb, nb + sizeof nr);
+    p->noticeCount++;
+    if (!p->idle.empty()) {
+        Thread* l = p->idle.back();
+        takeIdle(l);
+        flushNotices(l);
+        return;
+    }
+    for (auto& th : p->threads) {
+        if (th->stack != nullptr && th->stack->from == th.get() && !th->conn->closing) {
+            flushNotices(th.get());
+            return;
+        }
+    }
+}
+
+void Driver::sendReply(Thread* th, int32_t status, const uint8_t* data, size_t dataSize,
+                       const uint8_t* offsets, size_t objectCount, uint32_t token) {
+    struct {
+        FrameHeader h;
+        ReplyEvent ev;
+    } head;
+    head.h = {uint32_t(parcelFrameLength(sizeof(ReplyEvent), dataSize, objectCount)), EVT_REPLY};
+    head.ev = {status, 0, uint32_t(dataSize), uint32_t(objectCount), token, 0};
+    const iovec iov[4] = {{&head, sizeof head},
+                          {const_cast<uint8_t*>(data), dataSize},
+                          {const_cast<uint8_t*>(kZeros), align8(dataSize) - dataSize},
+                          {const_cast<uint8_t*>(offsets), objectCount * sizeof(uint64_t)}};
+    flushNotices(th);
+    send(th->conn, iov, 4);
+}
+
+void Driver::sendComplete(Thread* th, int32_t status) {
+    const Status st{status, 0};
+    sendSimple(th->conn, EVT_TRANSACTION_COMPLETE, &st, sizeof st);
+}
+
+void Driver::onReply(Thread* th, DecodedFrame& f) {
+    const ReplyRequest rr = loadStruct<ReplyRequest>(f.fixed);
+    Txn* t = th->stack;
+    if (t == nullptr || t->to != th) return protocolError(th->conn, "reply without a transaction");
+    th->stack = t->toParent;
+    t->to = nullptr;
+    t->toParent = nullptr;
+    finishTxn(t);
+    Process* s = th->proc;
+    const bool structureOk = checkObjects(f.data, f.dataSize, f.offsets, f.objectCount) == nullptr;
+    Thread* a = t->from;
+    if (a == nullptr) {
+        if (rr.status == 0 && structureOk) absorbObjects(s, f.data, f.dataSize, f.offsets, f.objectCount);
+        freeTxn(t);
+    } else {
+        int32_t status = rr.status;
+        if (status == 0) {
+            const char* bad =
+                structureOk ? checkTranslatable(s, a->proc, f.data, f.dataSize, f.offsets, f.objectCount)
+                            : "bad object table";
+            if (bad != nullptr) {
+                logOnce(th->conn, "pid %d: reply refused: %s", int(s->pid), bad);
+                if (structureOk) absorbObjects(s, f.data, f.dataSize, f.offsets, f.objectCount);
+                status = kFailedTransaction;
+            }
+        }
+        unlinkFromSender(a, t);
+        freeTxn(t);
+        if (status == 0) {
+            const uint32_t token =
+                translate(s, a->proc, const_cast<uint8_t*>(f.data), f.offsets, f.objectCount);
+            sendReply(a, 0, f.data, f.dataSize, f.offsets, f.objectCount, token);
+        } else {
+            sendReply(a, status, nullptr, 0, nullptr, 0, 0);
+        }
+        popFailed(a);
+    }
+    popFailed(th);
+    becomeIdle(th);
+}
+
+void Driver::unlinkFromSender(Thread* from, Txn* t) {
+    if (from->stack == t) {
+        from->stack = t->fromParent;
+        return;
+    }
+    for (Txn* y = from->stack; y != nullptr;) {
+        Txn** parent = y->to == from ? &y->toParent : &y->fromParent;
+        if (*parent == t) {
+            *parent = t->fromParent;
+            return;
+        }
+        y = *parent;
+    }
+}
+
+void Driver::onOnewayDone(Thread* th) {
+    Txn* t = th->async;
+    if (t == nullptr) return protocolError(th->conn, "one-way done without a one-way call");
+    th->async = nullptr;
+    Node* n = t->target;
+    if (!n->asyncQueue.empty()) {
+        Txn* next = n->asyncQueue.front();
+        n->asyncQueue.pop_front();
+        finishTxn(t);
+        freeTxn(t);
+        const iovec iov = {next->frame.data(), next->frame.size()};
+        deliverToThread(th, next, &iov, 1);
+        next->frame.clear();
+        return;
+    }
+    n->asyncBusy = false;
+    finishTxn(t);
+    freeTxn(t);
+    becomeIdle(th);
+}
+
+void Driver::onDeadBinderDone(Thread* th, const HandleCookie& hc) {
+    for (auto it = th->deathsInHand.begin(); it != th->deathsInHand.end(); ++it) {
+        if (it->first->handle == hc.handle && it->second == hc.cookie) {
+            Ref* r = it->first;
+            th->deathsInHand.erase(it);
+            r->deathsInFlight--;
+            maybeFreeRef(r);
+            break;
+        }
+    }
+    becomeIdle(th);
+}
+
+void Driver::queueDeath(Ref* r, uint64_t cookie) {
+    Process* p = r->proc;
+    if (p->isServiceManager || p->dead) return;
+    r->deathsInFlight++;
+    Work w{Work::kDeath, nullptr, r, cookie};
+    if (!p->idle.empty()) {
+        Thread* l = p->idle.back();
+        takeIdle(l);
+        maybeSpawn(p, l);
+        deliverWork(l, w);
+        return;
+    }
+    p->todo.push_back(w);
+}
+
+void Driver::finishTxn(Txn* t) {
+    if (t->finished) return;
+    t->finished = true;
+    Node* n = t->target;
+    if (n->owner != nullptr && n->owner->pending > 0) n->owner->pending--;
+    n->pins--;
+    maybeReleaseNode(n);
+}
+
+void Driver::failTxn(Txn* t) {
+    finishTxn(t);
+    t->to = nullptr;
+    if (t->oneway || t->from == nullptr) {
+        freeTxn(t);
+        return;
+    }
+    t->failed = true;
+    popFailed(t->from);
+}
+
+void Driver::popFailed(Thread* th) {
+    while (th->stack != nullptr && th->stack->from == th && th->stack->failed) {
+        Txn* t = th->stack;
+        th->stack = t->fromParent;
+        freeTxn(t);
+        sendReply(th, kDeadObject, nullptr, 0, nullptr, 0, 0);
+    }
+}
+
+Txn* Driver::allocTxn() {
+    Txn* t = mFreeTxns;
+    if (t != nullptr) {
+        mFreeTxns = t->nextFree;
+    } else {
+        mTxnStore.push_back(std::make_unique<Txn>());
+        t = mTxnStore.back().get();
+    }
+    std::vector<uint8_t> frame = std::move(t->frame);
+    *t = Txn();
+    t->frame = std::move(frame);
+    t->frame.clear();
+    return t;
+}
+
+void Driver::freeTxn(Txn* t) {
+    t->nextFree = mFreeTxns;
+    mFreeTxns = t;
+}
+
+// ---------------------------------------------------------------------------------
+// Objects
+
+const char* Driver::checkTranslatable(Process* from, Process* to, const uint8_t* data, size_t dataSize,
+                                      const uint8_t* offsets, size_t count) {
+    (void)dataSize;
+    if (count > 0 && to->liveRefs + count > kMaxHandlesPerProcess) return "receiver's handle table is full";
+    for (size_t i = 0; i < count; ++i) {
+        const flat_binder_object obj = loadStruct<flat_binder_object>(data + loadOffset(offsets, i));
+        if (isBinderType(obj.type)) {
+            if (obj.binder == 0) {
+                if (obj.cookie != 0) return "binder object without a pointer";
+                continue;
+            }
+            auto it = from->nodes.find(obj.binder);
+            if (it != from->nodes.end() && it->second->cookie != obj.cookie)
+                return "binder pointer registered with another cookie";
+        } else if (isHandleType(obj.type)) {
+            if (obj.handle != 0 && lookupRef(from, obj.handle) == nullptr) return "unknown handle in parcel";
+        }
+    }
+    return nullptr;
+}
+
+uint32_t Driver::translate(Process* from, Process* to, uint8_t* data, const uint8_t* offsets, size_t count) {
+    uint32_t token = 0;
+    std::vector<Node*>* pinned = nullptr;
+    auto pin = [&](Node* n) {
+        if (token == 0) {
+            token = mNextToken++;
+            if (token == 0) token = mNextToken++;
+            pinned = &to->pinnedBuffers[token];
+        }
+        pinned->push_back(n);
+        n->pins++;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* at = data + loadOffset(offsets, i);
+        flat_binder_object obj = loadStruct<flat_binder_object>(at);
+        if (isBinderType(obj.type)) {
+            if (obj.binder == 0) continue;
+            Node* n = nodeFor(from, obj.binder, obj.cookie);
+            n->ownerCount++;
+            if (to == from) {
+                pin(n);
+                continue;
+            }
+            Ref* r = refFor(to, n);
+            r->count++;
+            obj.type = obj.type == android::BINDER_TYPE_BINDER ? android::BINDER_TYPE_HANDLE
+                                                               : android::BINDER_TYPE_WEAK_HANDLE;
+            obj.binder = 0;
+            obj.handle = r->handle;
+            obj.cookie = 0;
+        } else if (isHandleType(obj.type)) {
+            if (obj.handle == 0) continue;
+            Node* n = lookupRef(from, obj.handle)->node;
+            if (n->owner == to) {
+                obj.type = obj.type == android::BINDER_TYPE_HANDLE ? android::BINDER_TYPE_BINDER
+                                                                   : android::BINDER_TYPE_WEAK_BINDER;
+                obj.binder = n->ptr;
+                obj.cookie = n->cookie;
+                pin(n);
+            } else {
+                Ref* r = refFor(to, n);
+                r->count++;
+                obj.binder = 0;
+                obj.handle = r->handle;
+                obj.cookie = 0;
+            }
+        }
+        memcpy(at, &obj, sizeof obj);
+    }
+    return token;
+}
+
+void Driver::absorbObjects(Process* from, const uint8_t* data, size_t dataSize, const uint8_t* offsets,
+                           size_t count) {
+    (void)dataSize;
+    // The sender holds each local object it sent until we give the count back.
+    for (size_t i = 0; i < count; ++i) {
+        const flat_binder_object obj = loadStruct<flat_binder_object>(data + loadOffset(offsets, i));
+        if (!isBinderType(obj.type) || obj.binder == 0) continue;
+        auto it = from->nodes.find(obj.binder);
+        if (it != from->nodes.end() && it->second->cookie != obj.cookie) continue;
+        Node* n = nodeFor(from, obj.binder, obj.cookie);
+        n->ownerCount++;
+        maybeReleaseNode(n);
+    }
+}
+
+Node* Driver::nodeFor(Process* owner, uint64_t ptr, uint64_t cookie) {
+    auto it = owner->nodes.find(ptr);
+    if (it != owner->nodes.end()) return it->second;
+    auto node = std::make_unique<Node>();
+    node->owner = owner;
+    node->ptr = ptr;
+    node->cookie = cookie;
+    Node* n = node.get();
+    mAllNodes.emplace(n, std::move(node));
+    owner->nodes.emplace(ptr, n);
+    return n;
+}
+
+Ref* Driver::refFor(Process* p, Node* n) {
+    auto it = p->refsByNode.find(n);
+    if (it != p->refsByNode.end()) return it->second;
+    Ref* r = new Ref();
+    r->proc = p;
+    r->node = n;
+    uint32_t h = 1;
+    while (h < p->handles.size() && p->handles[h] != nullptr) ++h;
+    if (h >= p->handles.size()) p->handles.resize(h + 1, nullptr);
+    r->handle = h;
+    p->handles[h] = r;
+    p->refsByNode.emplace(n, r);
+    p->liveRefs++;
+    n->refs.push_back(r);
+    return r;
+}
+
+Ref* Driver::lookupRef(Process* p, uint32_t handle) {
+    if (handle == 0 || handle >= p->handles.size()) return nullptr;
+    Ref* r = p->handles[handle];
+    return r != nullptr && r->count > 0 ? r : nullptr;
+}
+
+void Driver::maybeFreeRef(Ref* r) {
+    if (r->count > 0 || r->deathsInFlight > 0) return;
+    Process* p = r->proc;
+    p->handles[r->handle] = nullptr;
+    p->refsByNode.erase(r->node);
+    p->liveRefs--;
+    Node* n = r->node;
+    auto it = std::find(n->refs.begin(), n->refs.end(), r);
+    if (it != n->refs.end()) n->refs.erase(it);
+    delete r;
+    maybeReleaseNode(n);
+}
+
+void Driver::maybeReleaseNode(Node* n) {
+    if (n == mServiceManagerNode || !n->refs.empty() || n->pins > 0) return;
+    if (n->owner != nullptr) {
+        n->owner->nodes.erase(n->ptr);
+        if (n->ownerCount > 0) sendNotice(n->owner, NodeRelease{n->ptr, n->cookie, n->ownerCount, 0});
+    }
+    mAllNodes.erase(n);
+}
+
+void Driver::unpinBuffer(Process* p, uint32_t token) {
+    auto it = p->pinnedBuffers.find(token);
+    if (it == p->pinnedBuffers.end()) return;
+    std::vector<Node*> nodes = std::move(it->second);
+    p->pinnedBuffers.erase(it);
+    for (Node* n : nodes) {
+        n->pins--;
+        maybeReleaseNode(n);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Processes
+
+Process* Driver::newProcess(pid_t pid, uid_t uid) {
+    auto p = std::make_unique<Process>();
+    p->id = mNextProcessId++;
+    p->pid = pid;
+    p->uid = uid;
+    p->handles.resize(1, nullptr);
+    Process* raw = p.get();
+    mProcesses.emplace(raw->id, std::move(p));
+    return raw;
+}
+
+void Driver::unwindThread(Thread* th) {
+    Txn* t = th->stack;
+    th->stack = nullptr;
+    while (t != nullptr) {
+        if (t->to == th) {
+            Txn* next = t->toParent;
+            t->toParent = nullptr;
+            failTxn(t);
+            t = next;
+        } else if (t->from == th) {
+            Txn* next = t->fromParent;
+            t->from = nullptr;
+            t->fromParent = nullptr;
+            if (t->failed) freeTxn(t);
+            t = next;
+        } else {
+            break;
+        }
+    }
+}
+
+void Driver::removeThread(Thread* th) {
+    Process* p = th->proc;
+    takeIdle(th);
+    unwindThread(th);
+    if (th->async != nullptr) {
+        Txn* t = th->async;
+        th->async = nullptr;
+        Node* n = t->target;
+        if (!n->asyncQueue.empty()) {
+            Txn* next = n->asyncQueue.front();
+            n->asyncQueue.pop_front();
+            finishTxn(t);
+            freeTxn(t);
+            const iovec iov = {next->frame.data(), next->frame.size()};
+            deliverToProcess(p, next, &iov, 1);
+        } else {
+            n->asyncBusy = false;
+            finishTxn(t);
+            freeTxn(t);
+        }
+    }
+    auto deaths = std::move(th->deathsInHand);
+    for (auto& d : deaths) {
+        d.first->deathsInFlight--;
+        queueDeath(d.first, d.second);
+    }
+    if (th->spawned && p->started > 0) p->started--;
+    th->conn->thread = nullptr;
+    for (auto it = p->threads.begin(); it != p->threads.end(); ++it) {
+        if (it->get() == th) {
+            p->threads.erase(it);
+            break;
+        }
+    }
+}
+
+void Driver::killProcess(Process* p) {
+    if (p->dead) return;
+    p->dead = true;
+    for (auto& th : p->threads) {
+        takeIdle(th.get());
+        unwindThread(th.get());
+        if (th->async != nullptr) {
+            finishTxn(th->async);
+            freeTxn(th->async);
+            th->async = nullptr;
+        }
+        th->deathsInHand.clear();
+    }
+    std::deque<Work> todo = std::move(p->todo);
+    for (Work& w : todo)
+        if (w.kind == Work::kTransaction) failTxn(w.txn);
+    std::vector<Node*> nodes;
+    for (auto& entry : p->nodes) nodes.push_back(entry.second);
+    p->nodes.clear();
+    for (Node* n : nodes) {
+        n->owner = nullptr;
+        std::deque<Txn*> queue = std::move(n->asyncQueue);
+        n->asyncBusy = false;
+        for (Txn* t : queue) {
+            finishTxn(t);
+            freeTxn(t);
+        }
+        for (Ref* r : n->refs) {
+            std::vector<uint64_t> cookies = std::move(r->deathCookies);
+            for (uint64_t cookie : cookies) queueDeath(r, cookie);
+        }
+    }
+    for (auto& entry : p->pinnedBuffers)
+        for (Node* n : entry.second) n->pins--;
+    p->pinnedBuffers.clear();
+    for (Node* n : nodes) {
+        dropServicesOf(n);
+        maybeReleaseNode(n);
+    }
+    std::vector<Ref*> refs = std::move(p->handles);
+    p->refsByNode.clear();
+    p->liveRefs = 0;
+    for (Ref* r : refs) {
+        if (r == nullptr) continue;
+        Node* n = r->node;
+        auto it = std::find(n->refs.begin(), n->refs.end(), r);
+        if (it != n->refs.end()) n->refs.erase(it);
+        delete r;
+        maybeReleaseNode(n);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Service manager
+
+void Driver::serviceManagerCall(Thread* th, const TransactionRequest& tr, DecodedFrame& f) {
+    Process* s = th->proc;
+    const bool oneway = (tr.flags & TF_ONE_WAY) != 0;
+    const char* bad = checkObjects(f.data, f.dataSize, f.offsets, f.objectCount);
+    const char* why =
+        bad != nullptr ? bad
+                       : checkTranslatable(s, mServiceManager, f.data, f.dataSize, f.offsets, f.objectCount);
+    if (why != nullptr) {
+        logOnce(th->conn, "pid %d: service manager call refused: %s", int(s->pid), why);
+        if (bad == nullptr) absorbObjects(s, f.data, f.dataSize, f.offsets, f.objectCount);
+        if (oneway)
+            sendComplete(th, kFailedTransaction);
+        else
+            sendReply(th, kFailedTransaction, nullptr, 0, nullptr, 0, 0);
+        return;
+    }
+    uint8_t* data = const_cast<uint8_t*>(f.data);
+    translate(s, mServiceManager, data, f.offsets, f.objectCount);
+    std::vector<uint8_t>& reply = mScratch;
+    reply.clear();
+    bool replyHasObject = false;
+    const int32_t status =
+        serviceManagerHandle(s, tr.code, data, f.dataSize, f.offsets, f.objectCount, &reply, &replyHasObject);
+    // The request's buffer is done with: its handles go back.
+    for (size_t i = 0; i < f.objectCount; ++i) {
+        const flat_binder_object obj = loadStruct<flat_binder_object>(data + loadOffset(f.offsets, i));
+        if (!isHandleType(obj.type) || obj.handle == 0) continue;
+        if (Ref* r = lookupRef(mServiceManager, obj.handle)) {
+            r->count--;
+            maybeFreeRef(r);
+        }
+    }
+    if (oneway) return sendComplete(th, 0);
+    if (status != 0) return sendReply(th, status, nullptr, 0, nullptr, 0, 0);
+    const uint64_t offset0 = 0;
+    const uint8_t* offsets = reinterpret_cast<const uint8_t*>(&offset0);
+    const size_t count = replyHasObject ? 1 : 0;
+    const uint32_t token = translate(mServiceManager, s, reply.data(), offsets, count);
+    sendReply(th, 0, reply.data(), reply.size(), offsets, count, token);
+}
+
+int32_t Driver::serviceManagerHandle(Process* caller, uint32_t code, const uint8_t* data, size_t dataSize,
+                                     const uint8_t* offsets, size_t count, std::vector<uint8_t>* reply,
+                                     bool* replyHasObject) {
+    ParcelReader in(data, dataSize);
+    if (code == kPingTransaction) {
+        appendInt32(reply, 0);
+        return 0;
+    }
+    if (code == kInterfaceTransaction) {
+        appendString16(reply, kServiceManagerDescriptor);
+        return 0;
+    }
+    int32_t strictPolicy;
+    std::u16string descriptor;
+    in.readInt32(&strictPolicy);
+    if (!in.readString16(&descriptor) || descriptor != kServiceManagerDescriptor) {
+        fprintf(stderr, "binderd: invalid id %s\n", narrow(descriptor).c_str());
+        return kPermissionDenied;
+    }
+    switch (code) {
+        case kGetService:
+        case kCheckService: {
+            std::u16string name;
+            if (!in.readString16(&name)) return kPermissionDenied;
+            const uint32_t appId = caller->uid % 100000;
+            for (const ServiceEntry& e : mServices) {
+                if (e.name != name) continue;
+                if (!e.allowIsolated && appId >= 99000 && appId <= 99999) break;
+                flat_binder_object obj{};
+                obj.type = android::BINDER_TYPE_HANDLE;
+                obj.flags = kObjectFlags;
+                obj.handle = e.ref->handle;
+                const uint8_t* b = reinterpret_cast<const uint8_t*>(&obj);
+                reply->insert(reply->end(), b, b + sizeof obj);
+                *replyHasObject = true;
+                return 0;
+            }
+            appendInt32(reply, 0);
+            return 0;
+        }
+        case kAddService: {
+            std::u16string name;
+            if (!in.readString16(&name)) return kPermissionDenied;
+            const size_t at = in.position();
+            flat_binder_object obj{};
+            int32_t allowIsolated = 0;
+            const bool haveObject = in.readObject(&obj);
+            in.readInt32(&allowIsolated);
+            bool listed = false;
+            for (size_t i = 0; i < count; ++i) listed = listed || loadOffset(offsets, i) == at;
+            Ref* r = haveObject && listed && isHandleType(obj.type) ? lookupRef(mServiceManager, obj.handle)
+                                                                    : nullptr;
+            if (r != nullptr && r->node->owner == nullptr) r = nullptr;  // already dead
+            const std::string printable = narrow(name);
+            if (r == nullptr || name.empty() || name.size() > kMaxServiceNameLength) {
+                fprintf(stderr, "binderd: add_service('%s') uid=%d - refused: bad name or object\n",
+                        printable.c_str(), int(caller->uid));
+                return kPermissionDenied;
+            }
+            // Registration is open to root and to the daemon's own user.
+            if (caller->uid != 0 && caller->uid != mOwnUid) {
+                fprintf(stderr, "binderd: add_service('%s',%u) uid=%d - PERMISSION DENIED\n",
+                        printable.c_str(), r->handle, int(caller->uid));
+                return kPermissionDenied;
+            }
+            r->count++;
+            for (ServiceEntry& e : mServices) {
+                if (e.name != name) continue;
+                fprintf(stderr, "binderd: add_service('%s',%u) uid=%d - ALREADY REGISTERED, OVERRIDE\n",
+                        printable.c_str(), r->handle, int(caller->uid));
+                Ref* old = e.ref;
+                e.ref = r;
+                old->count--;
+                maybeFreeRef(old);
+                appendInt32(reply, 0);
+                return 0;
+            }
+            mServices.insert(mServices.begin(), ServiceEntry{name, r, allowIsolated != 0});
+            appendInt32(reply, 0);
+            return 0;
+        }
+        case kListServices: {
+            int32_t n;
+            if (!in.readInt32(&n) || n < 0 || size_t(n) >= mServices.size()) return kPermissionDenied;
+            appendString16(reply, mServices[size_t(n)].name);
+            return 0;
+        }
+        default:
+            fprintf(stderr, "binderd: unknown service manager code %u\n", code);
+            return kPermissionDenied;
+    }
+}
+
+void Driver::dropServicesOf(Node* n) {
+    for (size_t i = 0; i < mServices.size();) {
+        if (mServices[i].ref->node != n) {
+            ++i;
+            continue;
+        }
+        fprintf(stderr, "binderd: service '%s' died\n", narrow(mServices[i].name).c_str());
+        Ref* r = mServices[i].ref;
+        mServices.erase(mServices.begin() + long(i));
+        r->count--;
+        maybeFreeRef(r);
+    }
+}
+
+}  // namespace binderd

@@ -1,0 +1,230 @@
+// binderd's whole state: the connections, the processes with their handle tables,
+// the nodes (objects owned by a process), the transactions in flight and the service
+// manager.
+//
+// Lock discipline: there is none to keep. The daemon is single-threaded; every field
+// below is read and written only by the thread that runs Driver::run(), one event at
+// a time, so each event sees and leaves a consistent state.
+//
+// Ownership: the Driver owns processes (and through them threads, refs and
+// connections), nodes (allNodes, since a node can outlive its owner while others
+// still hold it) and transactions (a free list recycles them).
+#pragma once
+
+#include "FrameDecoder.h"
+
+#include <BinderWire.h>
+
+#include <sys/types.h>
+#include <sys/uio.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace binderd {
+
+struct Conn;
+struct Node;
+struct Process;
+struct Ref;
+struct Thread;
+struct Txn;
+
+// An incoming transaction on its way: on a sender's and (once delivered) a
+// receiver's transaction stack.
+struct Txn {
+    Thread* from = nullptr;  // null once the sender has gone (or for one-way calls)
+    Txn* fromParent = nullptr;
+    Thread* to = nullptr;
+    Txn* toParent = nullptr;
+    Node* target = nullptr;  // pinned until finished
+    bool oneway = false;
+    bool finished = false;       // pin and pending count given back
+    bool failed = false;         // the sender is owed DEAD_OBJECT when this comes to its top
+    std::vector<uint8_t> frame;  // the EVT_TRANSACTION frame while it waits in a queue
+    Txn* nextFree = nullptr;
+};
+
+struct Node {
+    Process* owner = nullptr;  // null once the owner has died
+    uint64_t ptr = 0;
+    uint64_t cookie = 0;
+    uint32_t ownerCount = 0;  // objects the owner sent that it still holds for us
+    uint32_t pins = 0;        // transactions in flight to it, buffers that carry it
+    std::vector<Ref*> refs;   // handles on it in other processes
+    bool asyncBusy = false;
+    std::deque<Txn*> asyncQueue;
+};
+
+struct Ref {
+    Process* proc = nullptr;
+    Node* node = nullptr;
+    uint32_t handle = 0;
+    uint32_t count = 0;  // deliveries the process has not released
+    std::vector<uint64_t> deathCookies;
+    uint32_t deathsInFlight = 0;  // notices sent or queued, not yet done
+};
+
+struct Work {
+    enum Kind { kTransaction, kDeath } kind;
+    Txn* txn;
+    Ref* ref;
+    uint64_t cookie;
+};
+
+struct Thread {
+    Conn* conn = nullptr;
+    Process* proc = nullptr;
+    Txn* stack = nullptr;
+    bool looper = false;
+    bool idle = false;     // in proc->idle
+    Txn* async = nullptr;  // the one-way call in hand
+    bool spawned = false;  // started on the daemon's request
+    std::vector<std::pair<Ref*, uint64_t>> deathsInHand;
+    uint32_t noticesInHand = 0;
+};
+
+struct Process {
+    uint32_t id = 0;
+    pid_t pid = 0;
+    uid_t uid = 0;
+    bool dead = false;
+    bool isServiceManager = false;
+    Conn* anchor = nullptr;
+    std::vector<std::unique_ptr<Thread>> threads;
+    std::unordered_map<uint64_t, Node*> nodes;  // by the owner's pointer
+    std::vector<Ref*> handles;                  // by handle; [0] is the service manager
+    uint32_t liveRefs = 0;
+    std::unordered_map<Node*, Ref*> refsByNode;
+    std::deque<Work> todo;
+    std::vector<Thread*> idle;
+    std::vector<uint8_t> notices;  // EVT_RELEASE_NODE frames waiting for a reading thread
+    uint32_t noticeCount = 0;
+    uint32_t maxThreads = binderwire::kDefaultMaxThreads;
+    uint32_t requested = 0;
+    uint32_t started = 0;
+    uint32_t pending = 0;  // incoming transactions queued or in hand
+    std::unordered_map<uint32_t, std::vector<Node*>> pinnedBuffers;
+};
+
+struct Conn {
+    int fd = -1;
+    pid_t pid = 0;
+    uid_t uid = 0;
+    enum class State { kAwaitHello, kProcess, kThread } state = State::kAwaitHello;
+    Process* proc = nullptr;
+    Thread* thread = nullptr;
+    std::vector<uint8_t> in;
+    size_t inLen = 0;
+    std::vector<uint8_t> out;
+    size_t outOff = 0;
+    bool closing = false;
+    bool wantWrite = false;
+    bool loggedError = false;
+};
+
+class Driver {
+public:
+    Driver(uid_t ownUid, pid_t ownPid);
+    ~Driver();
+
+    // Serves `listenFd` until `stopFd` becomes readable; returns 0.
+    int run(int listenFd, int stopFd);
+
+private:
+    struct ServiceEntry {
+        std::u16string name;
+        Ref* ref;  // in the service manager's table
+        bool allowIsolated;
+    };
+
+    // Connections
+    void accept(int listenFd);
+    void onReadable(Conn* c);
+    void onWritable(Conn* c);
+    void handleFrame(Conn* c, DecodedFrame& f);
+    void handleHello(Conn* c, const DecodedFrame& f);
+    void protocolError(Conn* c, const char* what);
+    void closeLater(Conn* c);
+    void reapClosed();
+    void destroyConn(Conn* c);
+    bool send(Conn* c, const iovec* iov, int count);
+    bool sendSimple(Conn* c, uint32_t command, const void* payload, size_t size);
+    void updateInterest(Conn* c);
+
+    // Threads and process work
+    void onTransaction(Thread* th, DecodedFrame& f);
+    void onReply(Thread* th, DecodedFrame& f);
+    void onOnewayDone(Thread* th);
+    void onDeadBinderDone(Thread* th, const binderwire::HandleCookie& hc);
+    void onProcessCommand(Process* p, Thread* th, const DecodedFrame& f);
+    void deliverToProcess(Process* p, Txn* t, const iovec* iov, int count);
+    bool deliverToThread(Thread* th, Txn* t, const iovec* iov, int count);
+    void becomeIdle(Thread* th);
+    void takeIdle(Thread* th);
+    void maybeSpawn(Process* p, Thread* th);
+    void flushNotices(Thread* th);
+    void sendNotice(Process* p, const binderwire::NodeRelease& nr);
+    void sendReply(Thread* th, int32_t status, const uint8_t* data, size_t dataSize, const uint8_t* offsets,
+                   size_t objectCount, uint32_t token);
+    void sendComplete(Thread* th, int32_t status);
+    void failTxn(Txn* t);
+    void popFailed(Thread* th);
+    void unlinkFromSender(Thread* from, Txn* t);
+    void finishTxn(Txn* t);
+    Txn* allocTxn();
+    void freeTxn(Txn* t);
+    void queueDeath(Ref* r, uint64_t cookie);
+    void deliverWork(Thread* th, Work& w);
+
+    // Objects
+    const char* checkTranslatable(Process* from, Process* to, const uint8_t* data, size_t dataSize,
+                                  const uint8_t* offsets, size_t count);
+    uint32_t translate(Process* from, Process* to, uint8_t* data, const uint8_t* offsets, size_t count);
+    void absorbObjects(Process* from, const uint8_t* data, size_t dataSize, const uint8_t* offsets,
+                       size_t count);
+    Node* nodeFor(Process* owner, uint64_t ptr, uint64_t cookie);
+    Ref* refFor(Process* p, Node* n);
+    Ref* lookupRef(Process* p, uint32_t handle);
+    void maybeFreeRef(Ref* r);
+    void maybeReleaseNode(Node* n);
+    void unpinBuffer(Process* p, uint32_t token);
+
+    // Lifecycle
+    Process* newProcess(pid_t pid, uid_t uid);
+    void killProcess(Process* p);
+    void removeThread(Thread* th);
+    void unwindThread(Thread* th);
+
+    // Service manager
+    void serviceManagerCall(Thread* th, const binderwire::TransactionRequest& tr, DecodedFrame& f);
+    int32_t serviceManagerHandle(Process* caller, uint32_t code, const uint8_t* data, size_t dataSize,
+                                 const uint8_t* offsets, size_t count, std::vector<uint8_t>* reply,
+                                 bool* replyHasObject);
+    void dropServicesOf(Node* n);
+
+    void logOnce(Conn* c, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+
+    const uid_t mOwnUid;
+    const pid_t mOwnPid;
+    int mEpoll = -1;
+    uint32_t mNextProcessId = 1;
+    uint32_t mNextToken = 1;
+    std::unordered_map<uint32_t, std::unique_ptr<Process>> mProcesses;
+    std::unordered_map<Node*, std::unique_ptr<Node>> mAllNodes;
+    std::unordered_map<int, std::unique_ptr<Conn>> mConns;
+    std::vector<Conn*> mClosing;
+    Txn* mFreeTxns = nullptr;
+    std::vector<std::unique_ptr<Txn>> mTxnStore;
+    Process* mServiceManager = nullptr;
+    Node* mServiceManagerNode = nullptr;
+    std::vector<ServiceEntry> mServices;  // newest first
+    std::vector<uint8_t> mScratch;
+};
+
+}  // namespace binderd

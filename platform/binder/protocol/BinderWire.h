@@ -1,0 +1,226 @@
+// The wire protocol between the binder library and binderd.
+//
+// Each thread that talks binder has its own stream connection to the daemon, and each
+// process one more (its "process connection"): the process lives as long as that one
+// stays open. Every message is a frame: a FrameHeader, a fixed command struct, and
+// for transactions and replies the parcel data (padded to 8 bytes) followed by its
+// offsets table (one uint64_t per object). A frame's length is a multiple of 8.
+// Integers are in the host's byte order; both ends run on the same machine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace binderwire {
+
+constexpr uint32_t kMagic = 0x44524e42;  // "BNRD"
+constexpr uint32_t kProtocolVersion = 1;
+
+// Limits, all in one place.
+// Data plus offsets of one transaction or reply: libbinder's receive area.
+constexpr size_t kMaxPayloadBytes = 1024 * 1024 - 4096 * 2;
+constexpr size_t kMaxFrameBytes = kMaxPayloadBytes + 64;
+constexpr uint32_t kMaxHandlesPerProcess = 4096;
+// Incoming transactions a process may have queued or in hand at once.
+constexpr uint32_t kMaxPendingTransactionsPerProcess = 1024;
+constexpr uint32_t kMaxThreadsPerProcess = 256;
+// Bytes the daemon keeps for a connection that does not read.
+constexpr size_t kMaxQueuedOutputBytes = 16 * 1024 * 1024;
+constexpr uint32_t kDefaultMaxThreads = 15;
+constexpr size_t kMaxServiceNameLength = 127;
+
+// Transaction flags as libbinder passes them (TF_*).
+enum : uint32_t {
+    TF_ONE_WAY = 0x01,
+    TF_ROOT_OBJECT = 0x04,
+    TF_STATUS_CODE = 0x08,
+    TF_ACCEPT_FDS = 0x10,
+};
+
+enum Command : uint32_t {
+    // library -> daemon
+    CMD_HELLO = 1,              // HelloRequest; first frame of every connection
+    CMD_TRANSACTION = 2,        // TransactionRequest + data + offsets
+    CMD_REPLY = 3,              // ReplyRequest + data + offsets
+    CMD_ONEWAY_DONE = 4,        // no payload: the one-way call in hand is finished
+    CMD_ENTER_LOOPER = 5,       // no payload: this thread joined the pool by itself
+    CMD_REGISTER_LOOPER = 6,    // no payload: this thread was spawned on request
+    CMD_EXIT_LOOPER = 7,        // no payload
+    CMD_RELEASE_HANDLE = 8,     // HandleCount: the library drops `count` deliveries
+    CMD_REQUEST_DEATH = 9,      // HandleCookie
+    CMD_CLEAR_DEATH = 10,       // HandleCookie
+    CMD_DEAD_BINDER_DONE = 11,  // HandleCookie
+    CMD_FREE_BUFFER = 12,       // BufferToken
+    CMD_SET_MAX_THREADS = 13,   // MaxThreads
+    CMD_NOTICE_DONE = 14,       // no payload: one EVT_RELEASE_NODE has been handled
+
+    // daemon -> library
+    EVT_HELLO_REPLY = 101,           // HelloReply
+    EVT_TRANSACTION = 102,           // TransactionEvent + data + offsets
+    EVT_REPLY = 103,                 // ReplyEvent + data + offsets
+    EVT_TRANSACTION_COMPLETE = 104,  // Status: a one-way call was accepted (or not)
+    EVT_RELEASE_NODE = 105,          // NodeRelease: give back `count` object holds
+    EVT_SPAWN_LOOPER = 106,          // no payload
+    EVT_DEAD_BINDER = 107,           // HandleCookie
+};
+
+struct FrameHeader {
+    uint32_t length;  // whole frame, header included
+    uint32_t command;
+};
+
+enum : uint32_t { ROLE_PROCESS = 1, ROLE_THREAD = 2 };
+
+struct HelloRequest {
+    uint32_t magic;
+    uint32_t version;
+    uint32_t role;
+    uint32_t processId;  // ROLE_THREAD: the id the process connection was given
+};
+
+struct HelloReply {
+    uint32_t magic;
+    uint32_t version;
+    int32_t status;  // 0, or why the connection is refused (it is then closed)
+    uint32_t processId;
+};
+
+struct TransactionRequest {
+    uint32_t handle;
+    uint32_t code;
+    uint32_t flags;
+    uint32_t dataSize;
+    uint32_t objectCount;
+    uint32_t reserved;
+};
+
+struct ReplyRequest {
+    int32_t status;  // non-zero: a status-only reply (no data)
+    uint32_t flags;
+    uint32_t dataSize;
+    uint32_t objectCount;
+};
+
+struct TransactionEvent {
+    uint64_t target;  // the node's pointer (0: the context object)
+    uint64_t cookie;  // the node's BBinder
+    uint32_t code;
+    uint32_t flags;
+    int32_t senderPid;  // 0 for one-way calls
+    uint32_t senderEuid;
+    uint32_t dataSize;
+    uint32_t objectCount;
+    uint32_t bufferToken;  // non-zero: send CMD_FREE_BUFFER when the buffer is freed
+    uint32_t reserved;
+};
+
+struct ReplyEvent {
+    int32_t status;  // non-zero: the call failed (DEAD_OBJECT, FAILED_TRANSACTION, a status reply)
+    uint32_t flags;
+    uint32_t dataSize;
+    uint32_t objectCount;
+    uint32_t bufferToken;
+    uint32_t reserved;
+};
+
+struct Status {
+    int32_t status;
+    uint32_t reserved;
+};
+
+struct HandleCount {
+    uint32_t handle;
+    uint32_t count;
+};
+
+struct HandleCookie {
+    uint32_t handle;
+    uint32_t reserved;
+    uint64_t cookie;
+};
+
+struct BufferToken {
+    uint32_t token;
+    uint32_t reserved;
+};
+
+struct MaxThreads {
+    uint32_t maxThreads;
+    uint32_t reserved;
+};
+
+struct NodeRelease {
+    uint64_t ptr;
+    uint64_t cookie;
+    uint32_t count;
+    uint32_t reserved;
+};
+
+static_assert(sizeof(FrameHeader) == 8, "wire layout");
+static_assert(sizeof(HelloRequest) == 16, "wire layout");
+static_assert(sizeof(HelloReply) == 16, "wire layout");
+static_assert(sizeof(TransactionRequest) == 24, "wire layout");
+static_assert(sizeof(ReplyRequest) == 16, "wire layout");
+static_assert(sizeof(TransactionEvent) == 48, "wire layout");
+static_assert(sizeof(ReplyEvent) == 24, "wire layout");
+static_assert(sizeof(Status) == 8, "wire layout");
+static_assert(sizeof(HandleCount) == 8, "wire layout");
+static_assert(sizeof(HandleCookie) == 16, "wire layout");
+static_assert(sizeof(BufferToken) == 8, "wire layout");
+static_assert(sizeof(MaxThreads) == 8, "wire layout");
+static_assert(sizeof(NodeRelease) == 24, "wire layout");
+
+constexpr size_t align8(size_t n) {
+    return (n + 7) & ~size_t(7);
+}
+
+// The fixed part that follows the header for each command, or -1 for an unknown one.
+constexpr long fixedSize(uint32_t command) {
+    switch (command) {
+        case CMD_HELLO:
+            return sizeof(HelloRequest);
+        case CMD_TRANSACTION:
+            return sizeof(TransactionRequest);
+        case CMD_REPLY:
+            return sizeof(ReplyRequest);
+        case CMD_ONEWAY_DONE:
+        case CMD_ENTER_LOOPER:
+        case CMD_REGISTER_LOOPER:
+        case CMD_EXIT_LOOPER:
+        case CMD_NOTICE_DONE:
+            return 0;
+        case CMD_RELEASE_HANDLE:
+            return sizeof(HandleCount);
+        case CMD_REQUEST_DEATH:
+        case CMD_CLEAR_DEATH:
+        case CMD_DEAD_BINDER_DONE:
+            return sizeof(HandleCookie);
+        case CMD_FREE_BUFFER:
+            return sizeof(BufferToken);
+        case CMD_SET_MAX_THREADS:
+            return sizeof(MaxThreads);
+        case EVT_HELLO_REPLY:
+            return sizeof(HelloReply);
+        case EVT_TRANSACTION:
+            return sizeof(TransactionEvent);
+        case EVT_REPLY:
+            return sizeof(ReplyEvent);
+        case EVT_TRANSACTION_COMPLETE:
+            return sizeof(Status);
+        case EVT_RELEASE_NODE:
+            return sizeof(NodeRelease);
+        case EVT_SPAWN_LOOPER:
+            return 0;
+        case EVT_DEAD_BINDER:
+            return sizeof(HandleCookie);
+        default:
+            return -1;
+    }
+}
+
+// The frame length of a parcel-carrying command.
+constexpr size_t parcelFrameLength(size_t fixed, size_t dataSize, size_t objectCount) {
+    return sizeof(FrameHeader) + fixed + align8(dataSize) + objectCount * sizeof(uint64_t);
+}
+
+}  // namespace binderwire

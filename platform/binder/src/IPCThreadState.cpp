@@ -1,0 +1,410 @@
+#include <binder/IPCThreadState.h>
+
+#include <binder/Binder.h>
+#include <binder/BpBinder.h>
+
+#include <FlatBinderObject.h>
+#include <android/log.h>
+
+#include "Transport.h"
+
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace android {
+
+using namespace binderwire;
+
+namespace {
+
+const char* const kTag = "IPCThreadState";
+
+pthread_key_t gTLS;
+pthread_once_t gTLSOnce = PTHREAD_ONCE_INIT;
+
+constexpr size_t kInitialInput = 4096;
+
+// A received parcel's storage: this header, the data, then the offsets (aligned).
+struct ReceivedBuffer {
+    uint32_t token;
+    uint32_t objectCount;
+    size_t dataSize;
+    uint8_t* data() { return reinterpret_cast<uint8_t*>(this + 1); }
+    uint64_t* objects() { return reinterpret_cast<uint64_t*>(data() + align8(dataSize)); }
+};
+
+}  // namespace
+
+void IPCThreadState::threadDestructor(void* st) {
+    delete static_cast<IPCThreadState*>(st);
+}
+
+IPCThreadState* IPCThreadState::self() {
+    pthread_once(&gTLSOnce, [] { pthread_key_create(&gTLS, &IPCThreadState::threadDestructor); });
+    IPCThreadState* st = static_cast<IPCThreadState*>(pthread_getspecific(gTLS));
+    if (st == nullptr) {
+        st = new IPCThreadState;
+        pthread_setspecific(gTLS, st);
+    }
+    return st;
+}
+
+IPCThreadState* IPCThreadState::selfOrNull() {
+    pthread_once(&gTLSOnce, [] { pthread_key_create(&gTLS, &IPCThreadState::threadDestructor); });
+    return static_cast<IPCThreadState*>(pthread_getspecific(gTLS));
+}
+
+void IPCThreadState::shutdown() {
+    IPCThreadState* st = selfOrNull();
+    if (st != nullptr) {
+        pthread_setspecific(gTLS, nullptr);
+        delete st;
+    }
+}
+
+IPCThreadState::IPCThreadState()
+    : mProcess(ProcessState::self()), mIn(kInitialInput), mCallingPid(getpid()), mCallingUid(getuid()) {}
+
+IPCThreadState::~IPCThreadState() {
+    if (mSocket >= 0) close(mSocket);
+}
+
+sp<ProcessState> IPCThreadState::process() {
+    return mProcess;
+}
+
+status_t IPCThreadState::clearLastError() {
+    return NO_ERROR;
+}
+
+pid_t IPCThreadState::getCallingPid() const {
+    return mCallingPid;
+}
+
+uid_t IPCThreadState::getCallingUid() const {
+    return mCallingUid;
+}
+
+void IPCThreadState::setStrictModePolicy(int32_t policy) {
+    mStrictModePolicy = policy;
+}
+
+int32_t IPCThreadState::getStrictModePolicy() const {
+    return mStrictModePolicy;
+}
+
+void IPCThreadState::setLastTransactionBinderFlags(int32_t flags) {
+    mLastTransactionBinderFlags = flags;
+}
+
+int32_t IPCThreadState::getLastTransactionBinderFlags() const {
+    return mLastTransactionBinderFlags;
+}
+
+int64_t IPCThreadState::clearCallingIdentity() {
+    const int64_t token = (int64_t(mCallingUid) << 32) | uint32_t(mCallingPid);
+    mCallingPid = getpid();
+    mCallingUid = getuid();
+    return token;
+}
+
+void IPCThreadState::restoreCallingIdentity(int64_t token) {
+    mCallingUid = uid_t(uint64_t(token) >> 32);
+    mCallingPid = pid_t(uint32_t(token));
+}
+
+void IPCThreadState::flushCommands() {}
+
+void IPCThreadState::stopProcess(bool /*immediate*/) {
+    mStop = true;
+}
+
+bool IPCThreadState::ensureConnected() {
+    if (mSocket >= 0) return !mBroken;
+    if (mBroken || !mProcess->isConnected()) return false;
+    std::string error;
+    mSocket = transport::connectDaemon(ProcessState::socketPath().c_str(), ROLE_THREAD, mProcess->mProcessId,
+                                       nullptr, &error);
+    if (mSocket < 0) {
+        mBroken = true;
+        __android_log_print(ANDROID_LOG_ERROR, kTag, "cannot connect this thread to binderd: %s",
+                            error.c_str());
+        return false;
+    }
+    return true;
+}
+
+status_t IPCThreadState::sendSimple(uint32_t command, const void* payload, size_t size) {
+    if (mSocket < 0 || mBroken) return DEAD_OBJECT;
+    if (!transport::writeSimple(mSocket, command, payload, size)) {
+        mBroken = true;
+        return DEAD_OBJECT;
+    }
+    return NO_ERROR;
+}
+
+status_t IPCThreadState::transact(int32_t handle, uint32_t code, const Parcel& data, Parcel* reply,
+                                  uint32_t flags) {
+    status_t err = data.errorCheck();
+    if (err != NO_ERROR) return err;
+    if (!ensureConnected()) return mProcess->isConnected() ? DEAD_OBJECT : NO_INIT;
+    flags |= TF_ACCEPT_FDS;
+    err = sendTransaction(handle, code, data, flags);
+    if (err != NO_ERROR) return err;
+    if (flags & TF_ONE_WAY) return waitForResponse(nullptr, true);
+    if (reply != nullptr) return waitForResponse(reply, false);
+    Parcel fakeReply;
+    return waitForResponse(&fakeReply, false);
+}
+
+status_t IPCThreadState::sendTransaction(int32_t handle, uint32_t code, const Parcel& data, uint32_t flags) {
+    const size_t dataSize = data.ipcDataSize();
+    const size_t count = data.ipcObjectsCount();
+    const size_t length = parcelFrameLength(sizeof(TransactionRequest), dataSize, count);
+    if (length > kMaxFrameBytes) return FAILED_TRANSACTION;
+    mProcess->acquireLocalObjects(data.ipcData(), dataSize, data.ipcObjects(), count);
+    struct {
+        FrameHeader h;
+        TransactionRequest tr;
+    } head = {{uint32_t(length), CMD_TRANSACTION},
+              {uint32_t(handle), code, flags, uint32_t(dataSize), uint32_t(count), 0}};
+    static const uint8_t zeros[8] = {};
+    iovec iov[4] = {{&head, sizeof head},
+                    {const_cast<uint8_t*>(data.ipcData()), dataSize},
+                    {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize},
+                    {const_cast<binder_size_t*>(data.ipcObjects()), count * sizeof(uint64_t)}};
+    if (!transport::writeAll(mSocket, iov, 4)) {
+        mBroken = true;
+        return DEAD_OBJECT;
+    }
+    return NO_ERROR;
+}
+
+status_t IPCThreadState::sendReply(const Parcel& reply, status_t status) {
+    if (mSocket < 0 || mBroken) return DEAD_OBJECT;
+    if (status != NO_ERROR) {
+        struct {
+            FrameHeader h;
+            ReplyRequest rr;
+        } head = {{sizeof head, CMD_REPLY}, {status, TF_STATUS_CODE, 0, 0}};
+        iovec iov = {&head, sizeof head};
+        if (!transport::writeAll(mSocket, &iov, 1)) mBroken = true;
+        return NO_ERROR;
+    }
+    const size_t dataSize = reply.ipcDataSize();
+    const size_t count = reply.ipcObjectsCount();
+    const size_t length = parcelFrameLength(sizeof(ReplyRequest), dataSize, count);
+    if (length > kMaxFrameBytes) return sendReply(Parcel(), FAILED_TRANSACTION);
+    mProcess->acquireLocalObjects(reply.ipcData(), dataSize, reply.ipcObjects(), count);
+    struct {
+        FrameHeader h;
+        ReplyRequest rr;
+    } head = {{uint32_t(length), CMD_REPLY}, {0, 0, uint32_t(dataSize), uint32_t(count)}};
+    static const uint8_t zeros[8] = {};
+    iovec iov[4] = {{&head, sizeof head},
+                    {const_cast<uint8_t*>(reply.ipcData()), dataSize},
+                    {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize},
+                    {const_cast<binder_size_t*>(reply.ipcObjects()), count * sizeof(uint64_t)}};
+    if (!transport::writeAll(mSocket, iov, 4)) mBroken = true;
+    return NO_ERROR;
+}
+
+bool IPCThreadState::readFrame(Frame* out) {
+    if (mSocket < 0 || mBroken) return false;
+    for (;;) {
+        const size_t have = mInEnd - mInStart;
+        if (have >= sizeof(FrameHeader)) {
+            FrameHeader h;
+            memcpy(&h, mIn.data() + mInStart, sizeof h);
+            const long fixed = fixedSize(h.command);
+            if (h.length < sizeof h || h.length % 8 != 0 || h.length > kMaxFrameBytes || fixed < 0 ||
+                h.length < sizeof h + size_t(fixed)) {
+                __android_log_print(ANDROID_LOG_ERROR, kTag, "bad frame from binderd (command %u, length %u)",
+                                    h.command, h.length);
+                mBroken = true;
+                return false;
+            }
+            if (have >= h.length) {
+                out->command = h.command;
+                out->payload = mIn.data() + mInStart + sizeof h;
+                out->size = h.length - sizeof h;
+                mInStart += h.length;
+                return true;
+            }
+            if (h.length > mIn.size() - mInStart) {
+                memmove(mIn.data(), mIn.data() + mInStart, have);
+                mInStart = 0;
+                mInEnd = have;
+                if (h.length > mIn.size()) mIn.resize(h.length);
+            }
+        } else if (mInStart > 0) {
+            memmove(mIn.data(), mIn.data() + mInStart, have);
+            mInStart = 0;
+            mInEnd = have;
+        }
+        const ssize_t n = recv(mSocket, mIn.data() + mInEnd, mIn.size() - mInEnd, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            mBroken = true;
+            return false;
+        }
+        mInEnd += size_t(n);
+    }
+}
+
+status_t IPCThreadState::waitForResponse(Parcel* reply, bool oneway) {
+    for (;;) {
+        Frame f;
+        if (!readFrame(&f)) return DEAD_OBJECT;
+        if (f.command == EVT_REPLY && !oneway) {
+            ReplyEvent ev;
+            memcpy(&ev, f.payload, sizeof ev);
+            if (ev.status != 0) return ev.status;
+            if (sizeof ev + align8(ev.dataSize) + size_t(ev.objectCount) * sizeof(uint64_t) != f.size) {
+                mBroken = true;
+                return DEAD_OBJECT;
+            }
+            const uint8_t* data = f.payload + sizeof ev;
+            fillParcel(reply, data, ev.dataSize, data + align8(ev.dataSize), ev.objectCount, ev.bufferToken);
+            return NO_ERROR;
+        }
+        if (f.command == EVT_TRANSACTION_COMPLETE && oneway) {
+            Status st;
+            memcpy(&st, f.payload, sizeof st);
+            return st.status;
+        }
+        executeCommand(f);
+    }
+}
+
+void IPCThreadState::fillParcel(Parcel* parcel, const uint8_t* data, size_t dataSize, const uint8_t* offsets,
+                                size_t objectCount, uint32_t bufferToken) {
+    ReceivedBuffer* buf = static_cast<ReceivedBuffer*>(
+        malloc(sizeof(ReceivedBuffer) + align8(dataSize) + objectCount * sizeof(uint64_t)));
+    buf->token = bufferToken;
+    buf->objectCount = uint32_t(objectCount);
+    buf->dataSize = dataSize;
+    memcpy(buf->data(), data, dataSize);
+    memcpy(buf->objects(), offsets, objectCount * sizeof(uint64_t));
+    mProcess->pinReceivedHandles(buf->data(), dataSize, buf->objects(), objectCount);
+    parcel->ipcSetDataReference(buf->data(), dataSize, buf->objects(), objectCount,
+                                &IPCThreadState::freeBuffer, buf);
+}
+
+void IPCThreadState::freeBuffer(Parcel*, const uint8_t*, size_t, const binder_size_t*, size_t, void* cookie) {
+    ReceivedBuffer* buf = static_cast<ReceivedBuffer*>(cookie);
+    const sp<ProcessState> proc = ProcessState::self();
+    proc->unpinReceivedHandles(buf->data(), buf->dataSize, buf->objects(), buf->objectCount);
+    if (buf->token != 0) {
+        const BufferToken bt{buf->token, 0};
+        proc->sendCommand(CMD_FREE_BUFFER, &bt, sizeof bt);
+    }
+    free(buf);
+}
+
+status_t IPCThreadState::executeCommand(const Frame& f) {
+    // Once the process has begun to exit, binder threads take no new work.
+    if (transport::exiting() && !transport::isExitingThread()) transport::park();
+    switch (f.command) {
+        case EVT_TRANSACTION:
+            executeTransaction(f);
+            return NO_ERROR;
+        case EVT_RELEASE_NODE: {
+            NodeRelease nr;
+            memcpy(&nr, f.payload, sizeof nr);
+            mProcess->releaseLocalObject(nr.cookie, nr.count);
+            sendSimple(CMD_NOTICE_DONE, nullptr, 0);
+            return NO_ERROR;
+        }
+        case EVT_SPAWN_LOOPER:
+            mProcess->spawnPooledThread(false);
+            return NO_ERROR;
+        case EVT_DEAD_BINDER: {
+            HandleCookie hc;
+            memcpy(&hc, f.payload, sizeof hc);
+            sp<BpBinder> proxy = mProcess->proxyForDeathNotice(int32_t(hc.handle), hc.cookie);
+            if (proxy != nullptr) {
+                transport::enterHandler();
+                proxy->sendObituary();
+                transport::leaveHandler();
+            }
+            proxy.clear();
+            sendSimple(CMD_DEAD_BINDER_DONE, &hc, sizeof hc);
+            return NO_ERROR;
+        }
+        default:
+            return UNKNOWN_ERROR;
+    }
+}
+
+void IPCThreadState::executeTransaction(const Frame& f) {
+    TransactionEvent ev;
+    memcpy(&ev, f.payload, sizeof ev);
+    if (sizeof ev + align8(ev.dataSize) + size_t(ev.objectCount) * sizeof(uint64_t) != f.size) {
+        mBroken = true;
+        return;
+    }
+    const uint8_t* data = f.payload + sizeof ev;
+    const bool oneway = (ev.flags & TF_ONE_WAY) != 0;
+    status_t error;
+    {
+        Parcel buffer;
+        fillParcel(&buffer, data, ev.dataSize, data + align8(ev.dataSize), ev.objectCount, ev.bufferToken);
+        // `f` points into the input buffer, which nested reads reuse: not touched below.
+        const pid_t savedPid = mCallingPid;
+        const uid_t savedUid = mCallingUid;
+        const int32_t savedPolicy = mStrictModePolicy;
+        const int32_t savedFlags = mLastTransactionBinderFlags;
+        mCallingPid = ev.senderPid;
+        mCallingUid = ev.senderEuid;
+        mLastTransactionBinderFlags = int32_t(ev.flags);
+
+        Parcel reply;
+        transport::enterHandler();
+        if (ev.target != 0) {
+            sp<BBinder> b(reinterpret_cast<BBinder*>(uintptr_t(ev.cookie)));
+            error = b->transact(ev.code, buffer, &reply, ev.flags);
+        } else {
+            error = UNKNOWN_TRANSACTION;
+        }
+        transport::leaveHandler();
+
+        mCallingPid = savedPid;
+        mCallingUid = savedUid;
+        mStrictModePolicy = savedPolicy;
+        mLastTransactionBinderFlags = savedFlags;
+        if (!oneway) sendReply(reply, error < NO_ERROR ? error : NO_ERROR);
+    }
+    if (oneway) sendSimple(CMD_ONEWAY_DONE, nullptr, 0);
+}
+
+void IPCThreadState::joinThreadPool(bool isMain) {
+    if (!ensureConnected()) return;
+    mStop = false;
+    if (sendSimple(isMain ? CMD_ENTER_LOOPER : CMD_REGISTER_LOOPER, nullptr, 0) != NO_ERROR) return;
+    while (!mStop) {
+        Frame f;
+        if (!readFrame(&f)) break;
+        executeCommand(f);
+    }
+    sendSimple(CMD_EXIT_LOOPER, nullptr, 0);
+}
+
+status_t IPCThreadState::requestDeathNotification(int32_t handle, BpBinder* proxy) {
+    const HandleCookie hc{uint32_t(handle), 0, uint64_t(uintptr_t(proxy))};
+    mProcess->sendCommand(CMD_REQUEST_DEATH, &hc, sizeof hc);
+    return NO_ERROR;
+}
+
+status_t IPCThreadState::clearDeathNotification(int32_t handle, BpBinder* proxy) {
+    const HandleCookie hc{uint32_t(handle), 0, uint64_t(uintptr_t(proxy))};
+    mProcess->sendCommand(CMD_CLEAR_DEATH, &hc, sizeof hc);
+    return NO_ERROR;
+}
+
+}  // namespace android

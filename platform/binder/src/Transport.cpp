@@ -1,0 +1,114 @@
+#include "Transport.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace android {
+namespace transport {
+
+using namespace binderwire;
+
+namespace {
+
+bool readExact(int fd, void* buf, size_t size) {
+    uint8_t* p = static_cast<uint8_t*>(buf);
+    while (size > 0) {
+        const ssize_t n = recv(fd, p, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t* assignedId,
+                  std::string* error) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (strlen(path) >= sizeof addr.sun_path) {
+        *error = "socket path too long";
+        return -1;
+    }
+    strcpy(addr.sun_path, path);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = strerror(errno);
+        return -1;
+    }
+    int rc;
+    do {
+        rc = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        *error = strerror(errno);
+        close(fd);
+        return -1;
+    }
+    struct {
+        FrameHeader h;
+        HelloRequest hello;
+    } request = {{sizeof request, CMD_HELLO}, {kMagic, kProtocolVersion, role, processId}};
+    struct {
+        FrameHeader h;
+        HelloReply hello;
+    } reply{};
+    iovec iov = {&request, sizeof request};
+    if (!writeAll(fd, &iov, 1) || !readExact(fd, &reply, sizeof reply)) {
+        *error = "the daemon closed the connection";
+        close(fd);
+        return -1;
+    }
+    if (reply.h.command != EVT_HELLO_REPLY || reply.h.length != sizeof reply || reply.hello.magic != kMagic ||
+        reply.hello.version != kProtocolVersion) {
+        *error = "the daemon speaks another protocol version";
+        close(fd);
+        return -1;
+    }
+    if (reply.hello.status != 0) {
+        *error = "the daemon refused the connection";
+        close(fd);
+        return -1;
+    }
+    if (assignedId != nullptr) *assignedId = reply.hello.processId;
+    return fd;
+}
+
+bool writeAll(int fd, iovec* iov, int count) {
+    msghdr msg{};
+    msg.msg_iov = iov;
+    msg.msg_iovlen = size_t(count);
+    while (msg.msg_iovlen > 0) {
+        const ssize_t n = sendmsg(fd, &msg, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        size_t done = size_t(n);
+        while (msg.msg_iovlen > 0 && done >= msg.msg_iov->iov_len) {
+            done -= msg.msg_iov->iov_len;
+            ++msg.msg_iov;
+            --msg.msg_iovlen;
+        }
+        if (msg.msg_iovlen > 0) {
+            msg.msg_iov->iov_base = static_cast<uint8_t*>(msg.msg_iov->iov_base) + done;
+            msg.msg_iov->iov_len -= done;
+        }
+    }
+    return true;
+}
+
+bool writeSimple(int fd, uint32_t command, const void* payload, size_t size) {
+    FrameHeader h{uint32_t(sizeof h + size), command};
+    iovec iov[2] = {{&h, sizeof h}, {const_cast<void*>(payload), size}};
+    return writeAll(fd, iov, size > 0 ? 2 : 1);
+}
+
+}  // namespace transport
+}  // namespace android

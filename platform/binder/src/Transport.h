@@ -1,0 +1,36 @@
+// The library's side of the daemon connection: connecting with the hello exchange,
+// and writing a frame with one system call.
+#pragma once
+
+#include <BinderWire.h>
+
+#include <sys/uio.h>
+
+#include <cstdint>
+#include <string>
+
+namespace android {
+namespace transport {
+
+// Connects to the daemon at `path` in `role`; returns the socket or -1 with `error`
+// set. `assignedId` receives the process id the daemon uses for this process.
+int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t* assignedId,
+                  std::string* error);
+
+// Writes all of `iov` (blocking); false when the connection is gone.
+bool writeAll(int fd, iovec* iov, int count);
+
+// Writes one frame made of `command` and a fixed payload.
+bool writeSimple(int fd, uint32_t command, const void* payload, size_t size);
+
+// Process-wide exit state: once the process has begun to exit, binder threads stop
+// taking new work (see ProcessState.cpp).
+bool exiting();
+bool isExitingThread();
+void enterHandler();
+void leaveHandler();
+// Blocks the calling thread for good; used by binder threads once exit has begun.
+[[noreturn]] void park();
+
+}  // namespace transport
+}  // namespace android
