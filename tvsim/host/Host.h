@@ -1,0 +1,41 @@
+// tvsim's services over one model: built from the scenario, published with the
+// service manager, and reachable by the control commands.
+#pragma once
+
+#include "Service.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tvsim {
+
+class Host {
+public:
+    // `services` are names of built services. Throws ScenarioError when the scenario's
+    // delays name an operation a service does not have.
+    Host(const Scenario& scenario, const std::vector<std::string>& services);
+
+    std::shared_ptr<Model> model() const { return mModel; }
+    ServiceContext* context(const std::string& service) const;
+    const std::vector<std::string>& services() const { return mOrder; }
+
+    // Registers every service (and the control object) with the service manager and
+    // prints one line for each; false, with a message on stderr, when one fails.
+    bool publish();
+    // Sends the scenario's start events at their times, on a thread of their own.
+    void startEvents();
+    // Runs one control command; `status` 0 on success.
+    std::string control(const std::vector<std::string>& words, int& status);
+    // Drops queued events and stops sending.
+    void stop();
+
+private:
+    std::shared_ptr<Model> mModel;
+    std::vector<std::string> mOrder;
+    std::map<std::string, std::shared_ptr<ServiceContext>> mContexts;
+    std::vector<ScenarioEvent> mStartEvents;  // sorted by afterMs
+};
+
+}  // namespace tvsim
