@@ -13,6 +13,9 @@
 
 #include <android/log.h>
 #include <binder/Binder.h>
+#include <binder/BpBinder.h>
+#include <binder/IPCThreadState.h>
+#include <binder/ProcessState.h>
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,63 +25,36 @@
 
 #include "FlatBinderObject.h"
 
-// The IPC layer's per-thread and per-process state (strict-mode policy, proxies), used
-// once its sources are part of the library.
-#if __has_include("IPCThreadState.cpp") && __has_include("ProcessState.cpp") && __has_include("BpBinder.cpp")
-#include <binder/BpBinder.h>
-#include <binder/IPCThreadState.h>
-#include <binder/ProcessState.h>
-#define PARCEL_HAS_IPC 1
-#endif
-
 namespace android {
-
-namespace {
-#ifdef PARCEL_HAS_IPC
-int32_t threadStrictModePolicy() {
-    return IPCThreadState::self()->getStrictModePolicy();
-}
-void adoptStrictModePolicy(IPCThreadState* threadState, int32_t policy) {
-    if (threadState == NULL) threadState = IPCThreadState::self();
-    // A one-way caller's policy does not carry over to this thread.
-    if ((threadState->getLastTransactionBinderFlags() & IBinder::FLAG_ONEWAY) != 0) policy = 0;
-    threadState->setStrictModePolicy(policy);
-}
-int32_t proxyHandle(BpBinder* proxy) {
-    return proxyHandle(proxy);
-}
-sp<IBinder> strongProxy(int32_t handle) {
-    return strongProxy(handle);
-}
-wp<IBinder> weakProxy(int32_t handle) {
-    return weakProxy(handle);
-}
-#else
-int32_t threadStrictModePolicy() {
-    return 0;
-}
-void adoptStrictModePolicy(IPCThreadState*, int32_t) {}
-int32_t proxyHandle(BpBinder*) {
-    return 0;
-}
-sp<IBinder> strongProxy(int32_t) {
-    return NULL;
-}
-wp<IBinder> weakProxy(int32_t) {
-    return wp<IBinder>();
-}
-#endif
-}  // namespace
 
 namespace {
 
 const char kTag[] = "Parcel";
 
-// Written into every object's flags: any priority, and the receiver accepts fds.
-const uint32_t kObjectFlags = 0x7f | FLAT_BINDER_FLAG_ACCEPTS_FDS;
-
 // The strict-mode word's "gather penalties" bit, always set in an interface token.
 const int32_t kStrictModePenaltyGather = 0x100;
+
+// Building or checking a parcel must not connect this process to the daemon: a thread
+// without binder state has policy 0, so its state is only made when there is
+// something to keep.
+int32_t threadStrictModePolicy() {
+    IPCThreadState* threadState = IPCThreadState::selfOrNull();
+    return threadState != NULL ? threadState->getStrictModePolicy() : 0;
+}
+
+void adoptStrictModePolicy(IPCThreadState* threadState, int32_t policy) {
+    if (threadState == NULL) threadState = IPCThreadState::selfOrNull();
+    if (threadState == NULL) {
+        if ((policy & ~kStrictModePenaltyGather) == 0) return;
+        threadState = IPCThreadState::self();
+    }
+    // A one-way caller's policy does not carry over to this thread.
+    if ((threadState->getLastTransactionBinderFlags() & IBinder::FLAG_ONEWAY) != 0) policy = 0;
+    threadState->setStrictModePolicy(policy);
+}
+
+// Written into every object's flags: any priority, and the receiver accepts fds.
+const uint32_t kObjectFlags = 0x7f | FLAT_BINDER_FLAG_ACCEPTS_FDS;
 
 // A reply's leading code announcing a header to skip.
 const int32_t kExHasReplyHeader = -128;
@@ -156,7 +132,7 @@ Parcel::HeldRef Parcel::acquireFromFlat(const flat_binder_object& obj, const voi
             }
             break;
         case BINDER_TYPE_HANDLE: {
-            sp<IBinder> b = strongProxy(static_cast<int32_t>(obj.handle));
+            sp<IBinder> b = ProcessState::self()->getStrongProxyForHandle(static_cast<int32_t>(obj.handle));
             if (b != NULL) {
                 b->incStrong(who);
                 return HeldRef{HeldRef::STRONG, -1, b.get(), NULL};
@@ -164,7 +140,7 @@ Parcel::HeldRef Parcel::acquireFromFlat(const flat_binder_object& obj, const voi
             break;
         }
         case BINDER_TYPE_WEAK_HANDLE: {
-            wp<IBinder> b = weakProxy(static_cast<int32_t>(obj.handle));
+            wp<IBinder> b = ProcessState::self()->getWeakProxyForHandle(static_cast<int32_t>(obj.handle));
             if (b.get_refs() != NULL) {
                 b.get_refs()->incWeak(who);
                 return HeldRef{HeldRef::WEAK, -1, NULL, b.get_refs()};
@@ -660,7 +636,7 @@ status_t Parcel::writeStrongBinder(const sp<IBinder>& val) {
                 __android_log_print(ANDROID_LOG_ERROR, kTag, "null proxy");
             } else {
                 obj.type = BINDER_TYPE_HANDLE;
-                obj.handle = static_cast<uint32_t>(proxyHandle(proxy));
+                obj.handle = static_cast<uint32_t>(proxy->handle());
                 held = HeldRef{HeldRef::STRONG, -1, val.get(), NULL};
                 held.acquire(this);
             }
@@ -687,7 +663,7 @@ status_t Parcel::writeWeakBinder(const wp<IBinder>& val) {
                 held.acquire(this);
             } else if (BpBinder* proxy = real->remoteBinder()) {
                 obj.type = BINDER_TYPE_WEAK_HANDLE;
-                obj.handle = static_cast<uint32_t>(proxyHandle(proxy));
+                obj.handle = static_cast<uint32_t>(proxy->handle());
                 held = HeldRef{HeldRef::WEAK, -1, NULL, real->getWeakRefs()};
                 held.acquire(this);
             }
@@ -876,7 +852,7 @@ const char* Parcel::readCString() const {
     const void* eos = memchr(str, 0, avail);
     if (eos == NULL) return NULL;
     const size_t len = static_cast<const char*>(eos) - str;
-    size_t padded;
+    size_t padded = 0;
     padSize(len + 1, &padded);
     // The padding of a string at the very end may be missing: stop at the end.
     mDataPos += padded < avail ? padded : avail;
@@ -932,7 +908,7 @@ sp<IBinder> Parcel::readStrongBinder() const {
         case BINDER_TYPE_BINDER:
             return localFromCookie(flat.cookie);
         case BINDER_TYPE_HANDLE:
-            return strongProxy(static_cast<int32_t>(flat.handle));
+            return ProcessState::self()->getStrongProxyForHandle(static_cast<int32_t>(flat.handle));
         default:
             return NULL;
     }
@@ -955,7 +931,7 @@ wp<IBinder> Parcel::readWeakBinder() const {
             break;
         case BINDER_TYPE_HANDLE:
         case BINDER_TYPE_WEAK_HANDLE:
-            result = weakProxy(static_cast<int32_t>(flat.handle));
+            result = ProcessState::self()->getWeakProxyForHandle(static_cast<int32_t>(flat.handle));
             break;
         default:
             break;
