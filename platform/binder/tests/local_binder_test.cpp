@@ -2,12 +2,14 @@
 // the asInterface short-cut, and a proxy wrapped directly around a local stub.
 #include <binder/Binder.h>
 #include <binder/IInterface.h>
+#include <binder/IPCThreadState.h>
 #include <binder/Parcel.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 using namespace android;
 
@@ -142,6 +144,24 @@ TEST(Interface, ProxyAroundLocalStub) {
     EXPECT_EQ(-4, proxy->add(3, -7));
     EXPECT_EQ(NO_ERROR, proxy->lastStatus);
     EXPECT_EQ(1, adder->calls);
+}
+
+// Marshalling in-process neither needs nor contacts the daemon: the thread gets no
+// binder state of its own.
+TEST(Interface, InProcessCallsLeaveTheThreadWithoutBinderState) {
+    std::string log;
+    bool hadState = true;
+    std::thread t([&] {
+        log = captureStdout([&] {
+            sp<Adder> adder = new Adder();
+            sp<BpAdder> proxy = new BpAdder(sp<IBinder>(adder));
+            EXPECT_EQ(9, proxy->add(4, 5));
+        });
+        hadState = IPCThreadState::selfOrNull() != nullptr;
+    });
+    t.join();
+    EXPECT_FALSE(hadState);
+    EXPECT_EQ("", log);
 }
 
 TEST(Interface, WrongTokenIsRefusedWithoutACall) {
