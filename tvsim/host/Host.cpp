@@ -106,6 +106,20 @@ ServiceContext* Host::context(const std::string& service) const {
     return it == mContexts.end() ? nullptr : it->second.get();
 }
 
+sp<IBinder> Host::entry(const std::string& service) {
+    sp<IBinder>& entry = mEntries[service];
+    if (entry == nullptr) {
+        const std::shared_ptr<ServiceContext>& context = mContexts.at(service);
+        entry = context->def().makeEntry(context);
+    }
+    return entry;
+}
+
+sp<IBinder> Host::controlObject() {
+    if (mControl == nullptr) mControl = new ControlObject(*this);
+    return mControl;
+}
+
 bool Host::publish() {
     sp<android::IServiceManager> sm = android::defaultServiceManager();
     if (sm == nullptr) {
@@ -119,11 +133,11 @@ bool Host::publish() {
         return status == android::NO_ERROR;
     };
     for (const std::string& name : mOrder) {
-        const std::shared_ptr<ServiceContext>& context = mContexts.at(name);
-        if (!add(context->def().registeredName, context->def().makeEntry(context))) return false;
-        printf("tvsim: serving %s (%s)\n", context->def().registeredName, name.c_str());
+        const char* registeredName = mContexts.at(name)->def().registeredName;
+        if (!add(registeredName, entry(name))) return false;
+        printf("tvsim: serving %s (%s)\n", registeredName, name.c_str());
     }
-    if (!add(kControlName, new ControlObject(*this))) return false;
+    if (!add(kControlName, controlObject())) return false;
     printf("tvsim: control %s (tvsimctl)\n", kControlName);
     return true;
 }

@@ -21,6 +21,11 @@ public:
     ServiceContext* context(const std::string& service) const;
     const std::vector<std::string>& services() const { return mOrder; }
 
+    // The entry object of a service (made once), as publish() registers it.
+    android::sp<android::IBinder> entry(const std::string& service);
+    // The object behind tvsimctl, as publish() registers it.
+    android::sp<android::IBinder> controlObject();
+
     // Registers every service (and the control object) with the service manager and
     // prints one line for each; false, with a message on stderr, when one fails.
     bool publish();
@@ -35,6 +40,8 @@ private:
     std::shared_ptr<Model> mModel;
     std::vector<std::string> mOrder;
     std::map<std::string, std::shared_ptr<ServiceContext>> mContexts;
+    std::map<std::string, android::sp<android::IBinder>> mEntries;
+    android::sp<android::IBinder> mControl;
     std::vector<ScenarioEvent> mStartEvents;  // sorted by afterMs
 };
 

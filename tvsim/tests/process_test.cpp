@@ -1,0 +1,244 @@
+// tvsim as a program: started beside a private binderd, used through the TvManager
+// and ChannelManager clients, sent events through tvsimctl, stopped by SIGTERM; and
+// its command line and scenario errors.
+#include <binder/IServiceManager.h>
+#include <binder/ProcessState.h>
+#include <channelmanager/ChannelManager.h>
+#include <tvmanager/TvManager.h>
+
+#include <gtest/gtest.h>
+
+#include <ProcessTestEnv.h>
+
+#include <unistd.h>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using android::defaultServiceManager;
+using android::sp;
+using android::String16;
+using android::String8;
+using servicekit::testing::BinderdInstance;
+using servicekit::testing::builtProgram;
+using servicekit::testing::ChildProcess;
+using servicekit::testing::eventually;
+
+namespace {
+
+class BinderEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        mBinderd = std::make_unique<BinderdInstance>();
+        android::ProcessState::self()->startThreadPool();  // events arrive on pool threads
+    }
+    void TearDown() override { mBinderd.reset(); }
+
+private:
+    std::unique_ptr<BinderdInstance> mBinderd;
+};
+testing::Environment* const gBinder = testing::AddGlobalTestEnvironment(new BinderEnvironment);
+
+std::vector<std::string> tvsim(std::vector<std::string> args) {
+    std::vector<std::string> argv = builtProgram("tvsim");
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+// Runs tvsimctl with `args` and returns its exit status.
+int tvsimctl(std::vector<std::string> args) {
+    std::vector<std::string> argv = builtProgram("tvsimctl");
+    argv.insert(argv.end(), args.begin(), args.end());
+    return ChildProcess(argv).wait();
+}
+
+bool registered(const char* name) {
+    return defaultServiceManager()->checkService(String16(name)) != nullptr;
+}
+
+std::string writeFile(const std::string& name, const std::string& text) {
+    const std::string path = "/tmp/tvsim-process-test-" + std::to_string(getpid()) + "-" + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+class Heard {
+public:
+    void add(std::string what) {
+        std::lock_guard<std::mutex> guard(mMutex);
+        mHeard.push_back(std::move(what));
+    }
+    std::vector<std::string> all() const {
+        std::lock_guard<std::mutex> guard(mMutex);
+        return mHeard;
+    }
+
+private:
+    mutable std::mutex mMutex;
+    std::vector<std::string> mHeard;
+};
+
+std::string call(const char* name, int32_t a, int32_t b, int32_t c) {
+    return std::string(name) + "(" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) +
+           ")";
+}
+
+class ChannelListener : public ChannelManagerListener, public Heard {
+public:
+    void PostEvent_KvServiceDeadth(int32_t a, int32_t b, int32_t c) override { add(call("Deadth", a, b, c)); }
+    void PostEvent_Template(int32_t a, int32_t b, int32_t c) override { add(call("Template", a, b, c)); }
+};
+
+class TvListener : public TvManagerListener, public Heard {
+public:
+    void notify(int32_t, int32_t, int32_t) override {}
+    void PostEvent_DtvReadyPopupDialog(int32_t, int32_t, int32_t) override {}
+    void PostEvent_ScartMuteOsdMode(int32_t, int32_t, int32_t) override {}
+    void PostEvent_SignalUnlock(int32_t, int32_t, int32_t) override {}
+    void PostEvent_SignalLock(int32_t a, int32_t b, int32_t c) override { add(call("SignalLock", a, b, c)); }
+    void PostEvent_UnityEvent(int32_t, int32_t, int32_t) override {}
+    void PostEvent_ScreenSaverMode(int32_t, int32_t, int32_t) override {}
+    void PostEvent_PopupDialog(int32_t, int32_t, int32_t) override {}
+    void PostEvent_KvServiceDeadth(int32_t a, int32_t b, int32_t c) override { add(call("Deadth", a, b, c)); }
+    void PostEvent_4k2kHDMIDisablePip(int32_t, int32_t, int32_t) override {}
+    void PostEvent_4k2kHDMIDisablePop(int32_t, int32_t, int32_t) override {}
+    void PostEvent_4k2kHDMIDisableDualView(int32_t, int32_t, int32_t) override {}
+    void PostEvent_4k2kHDMIDisableTravelingMode(int32_t, int32_t, int32_t) override {}
+};
+
+// Once a tvsim has gone, the clients' looked-up entry interfaces are cleared by their
+// death notices; the next tvsim of this process is then looked up afresh.
+bool lookupsCleared() {
+    android::Mutex::Autolock tv(TvManager::mLock);
+    android::Mutex::Autolock channel(ChannelManager::mLock);
+    return TvManager::mTvManagerService == nullptr && ChannelManager::mChannelManagerService == nullptr;
+}
+
+// One tvsim with the built-in scenario for the whole suite.
+class TvsimProcess : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sTvsim = new ChildProcess(tvsim({"--services", "tv,channel"}));
+        ASSERT_TRUE(eventually(
+            [] {
+                return registered("zorva.TvManager") && registered("zorva.channelManager") &&
+                       registered("tvsim.control");
+            },
+            20.0));
+    }
+    static void TearDownTestSuite() {
+        delete sTvsim;
+        sTvsim = nullptr;
+        EXPECT_TRUE(eventually(lookupsCleared));
+    }
+    static ChildProcess* sTvsim;
+};
+ChildProcess* TvsimProcess::sTvsim = nullptr;
+
+TEST_F(TvsimProcess, TheTvManagerClientSwitchesTheSourceAndReadsItBack) {
+    EXPECT_TRUE(TvManager::setInputSource(23));
+    EXPECT_EQ(TvManager::getCurrentInputSource(), 23);
+    EXPECT_TRUE(TvManager::setInputSource(28));
+    EXPECT_EQ(TvManager::getCurrentInputSource(), 28);
+    EXPECT_EQ(TvManager::getCurrentDtvRoute(), 0);
+}
+
+TEST_F(TvsimProcess, TheChannelManagerClientWalksTheStoredChannelsAndWrapsToTheFirst) {
+    ASSERT_TRUE(TvManager::setInputSource(28));
+    sp<ChannelManager> channels = ChannelManager::connect();
+    ASSERT_NE(channels, nullptr);
+    ASSERT_TRUE(channels->changeToFirstService(1, 4));
+    const int32_t count = channels->getProgramCount(2);  // E_COUNT_DTV
+    ASSERT_EQ(count, 4);
+    ProgramInfoQueryCriteria zero{};
+    ProgramInfo info{};
+    channels->getProgramInfo(zero, 0, &info);
+    const std::pair<int16_t, int32_t> start{info.serviceType, info.number};
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::pair<int16_t, int32_t> before{info.serviceType, info.number};
+        channels->programUp(0);
+        channels->getProgramInfo(zero, 0, &info);
+        EXPECT_NE(std::make_pair(info.serviceType, info.number), before) << "step " << i;
+        names.push_back(info.serviceName.c_str());
+    }
+    EXPECT_EQ(std::make_pair(info.serviceType, info.number), start);
+    EXPECT_EQ(names, (std::vector<std::string>{"TV Two", "News 24", "Radio One", "TV One"}));
+    EXPECT_EQ(info.frequency, 474000);
+}
+
+TEST_F(TvsimProcess, EventsSentWithTvsimctlReachTheListeners) {
+    sp<ChannelManager> channels = ChannelManager::connect();
+    ASSERT_NE(channels, nullptr);
+    sp<ChannelListener> channelListener = new ChannelListener;
+    channels->setListener(channelListener);
+    sp<TvManager> tv = TvManager::connect();
+    ASSERT_NE(tv, nullptr);
+    sp<TvListener> tvListener = new TvListener;
+    tv->setListener(tvListener);
+
+    EXPECT_EQ(tvsimctl({"event", "channel", "1", "5", "6", "7"}), 0);
+    EXPECT_TRUE(eventually([&] {
+        const auto heard = channelListener->all();
+        return std::find(heard.begin(), heard.end(), "Template(5,6,7)") != heard.end();
+    }));
+    EXPECT_EQ(tvsimctl({"event", "tv", "6", "7", "-1", "65536"}), 0);
+    EXPECT_TRUE(eventually([&] {
+        const auto heard = tvListener->all();
+        return std::find(heard.begin(), heard.end(), "SignalLock(7,-1,65536)") != heard.end();
+    }));
+    EXPECT_EQ(tvsimctl({"event", "timer", "1"}), 1) << "not served here";
+    EXPECT_EQ(tvsimctl({"frobnicate"}), 1);
+}
+
+TEST(TvsimLifecycle, StopsCleanlyOnSigtermWhileClientsAreConnected) {
+    ChildProcess sim(tvsim({"--services", "channel"}));
+    ASSERT_TRUE(eventually([] { return registered("zorva.channelManager"); }, 20.0));
+    sp<ChannelManager> channels = ChannelManager::connect();
+    ASSERT_NE(channels, nullptr);
+    sp<ChannelListener> listener = new ChannelListener;
+    channels->setListener(listener);
+    sim.kill(SIGTERM);
+    EXPECT_EQ(sim.wait(), 0);
+    EXPECT_TRUE(eventually([&] { return listener->all() == std::vector<std::string>{"Deadth(0,0,0)"}; }));
+    EXPECT_EQ(channels->getProgramCount(2), 0) << "a dead service answers the not-connected value";
+    EXPECT_TRUE(eventually(lookupsCleared));
+}
+
+TEST(TvsimLifecycle, ServicesNotBuiltYetAreSkippedAndTheOthersServed) {
+    ChildProcess sim(tvsim({"--services", "scan,channel,player"}));
+    EXPECT_TRUE(eventually([] { return registered("zorva.channelManager"); }, 20.0));
+    EXPECT_FALSE(registered("zorva.ScanManagerImpl"));
+    sim.kill(SIGINT);
+    EXPECT_EQ(sim.wait(), 0);
+    EXPECT_TRUE(eventually(lookupsCleared));
+}
+
+TEST(TvsimCommandLine, BadInputEndsTvsimWithAnErrorStatus) {
+    const std::string badJson = writeFile("bad.json", "{ \"digital\": [ { \"number\": 1 } ] }");
+    const std::string badDelay = writeFile("delay.json", R"({ "delays": { "tv": { "noSuchOp": 5 } } })");
+    const std::vector<std::pair<std::vector<std::string>, int>> cases = {
+        {{"--scenario", badJson}, 1},
+        {{"--scenario", badDelay}, 1},
+        {{"--scenario", "/nonexistent/scenario.json"}, 1},
+        {{"--services", "tv,radio"}, 2},
+        {{"--no-such-option"}, -1},  // CLI11's own status
+    };
+    for (const auto& [args, status] : cases) {
+        const int exit = ChildProcess(tvsim(args)).wait();
+        const std::string what = args[0] + " " + (args.size() > 1 ? args[1] : "");
+        if (status < 0) {
+            EXPECT_NE(exit, 0) << what;
+        } else {
+            EXPECT_EQ(exit, status) << what;
+        }
+    }
+    unlink(badJson.c_str());
+    unlink(badDelay.c_str());
+}
+
+}  // namespace
