@@ -1,0 +1,156 @@
+// A stand-in TV manager service for the client tests: registers "zorva.TvManager",
+// answers CONNECT with a new main interface per client (or a null one with
+// --refuse) and can be steered through its own operations:
+//   setInputSource(99) and enterStrMode() block until setVexoInterfaceCommand("release");
+//   setVexoInterfaceCommand("event CODE nEvt ext1 ext2") sends an event to every client;
+//   getEnvironment("id") is the connection's number (1 for the first CONNECT),
+//   getEnvironment("trace") lists the input-source switches ("begin S", "end S"),
+//   getEnvironment("held") is "1" while an operation is blocked.
+#include "RecordingTvManager.h"
+
+#include <tvmanager/ITvManagerClient.h>
+#include <tvmanager/ITvManagerService.h>
+
+#include <binder/IPCThreadState.h>
+#include <binder/IServiceManager.h>
+#include <binder/ProcessState.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using android::sp;
+using android::String8;
+
+namespace {
+
+constexpr int32_t kHoldSource = 99;
+
+struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+    int32_t source = 0;
+    int connections = 0;
+    std::vector<std::string> trace;
+    std::vector<sp<ITvManagerClient>> clients;
+} shared;
+
+void blockUntilReleased() {
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    shared.held = true;
+    shared.changed.wait(lock, [] { return shared.released; });
+    shared.released = false;
+    shared.held = false;
+}
+
+void sendEvent(int code, int32_t nEvt, int32_t ext1, int32_t ext2) {
+    using Send = void (ITvManagerClient::*)(int32_t, int32_t, int32_t);
+    static const Send kSend[] = {
+        nullptr,
+        &ITvManagerClient::notify,
+        nullptr,
+        &ITvManagerClient::PostEvent_DtvReadyPopupDialog,
+        &ITvManagerClient::PostEvent_ScartMuteOsdMode,
+        &ITvManagerClient::PostEvent_SignalUnlock,
+        &ITvManagerClient::PostEvent_SignalLock,
+        &ITvManagerClient::PostEvent_UnityEvent,
+        &ITvManagerClient::PostEvent_ScreenSaverMode,
+        &ITvManagerClient::PostEvent_PopupDialog,
+        &ITvManagerClient::PostEvent_4k2kHDMIDisablePip,
+        &ITvManagerClient::PostEvent_4k2kHDMIDisablePop,
+        &ITvManagerClient::PostEvent_4k2kHDMIDisableDualView,
+        &ITvManagerClient::PostEvent_4k2kHDMIDisableTravelingMode,
+    };
+    if (code < 1 || code > 13 || kSend[code] == nullptr) return;
+    std::vector<sp<ITvManagerClient>> clients;
+    {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        clients = shared.clients;
+    }
+    for (const sp<ITvManagerClient>& c : clients) (c.get()->*kSend[code])(nEvt, ext1, ext2);
+}
+
+class FakeTv : public tvtest::RecordingTvManager {
+public:
+    explicit FakeTv(int id) : mId(id) {}
+
+    bool setInputSource(int32_t s) override { return switchTo(s); }
+    bool setInputSource(int32_t s, bool, bool, bool) override { return switchTo(s); }
+    int32_t getCurrentInputSource() override {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        return shared.source;
+    }
+    void enterStrMode() override { blockUntilReleased(); }
+    String8 getEnvironment(String8 name) override {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        const std::string n = tvtest::text(name);
+        if (n == "id") return String8(std::to_string(mId).c_str());
+        if (n == "held") return String8(shared.held ? "1" : "0");
+        if (n == "trace") {
+            std::string out;
+            for (const std::string& t : shared.trace) out += (out.empty() ? "" : ",") + t;
+            return String8(out.c_str());
+        }
+        return String8();
+    }
+    bool setVexoInterfaceCommand(String8 cmd) override {
+        int code = 0, a = 0, b = 0, c = 0;
+        if (strcmp(cmd.string(), "release") == 0) {
+            std::lock_guard<std::mutex> lock(shared.mutex);
+            shared.released = true;
+            shared.changed.notify_all();
+            return true;
+        }
+        if (sscanf(cmd.string(), "event %d %d %d %d", &code, &a, &b, &c) == 4) {
+            sendEvent(code, a, b, c);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool switchTo(int32_t s) {
+        {
+            std::lock_guard<std::mutex> lock(shared.mutex);
+            shared.trace.push_back("begin " + std::to_string(s));
+        }
+        if (s == kHoldSource) blockUntilReleased();
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.trace.push_back("end " + std::to_string(s));
+        shared.source = s;
+        return true;
+    }
+    int mId;
+};
+
+class FakeEntry : public BnTvManagerService {
+public:
+    explicit FakeEntry(bool refuse) : mRefuse(refuse) {}
+    sp<ITvManager> connect(const sp<ITvManagerClient>& client) override {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        if (mRefuse) return nullptr;
+        shared.clients.push_back(client);
+        return new FakeTv(++shared.connections);
+    }
+
+private:
+    bool mRefuse;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    bool refuse = false;
+    for (int i = 1; i < argc; ++i) refuse = refuse || strcmp(argv[i], "--refuse") == 0;
+    sp<android::ProcessState> process = android::ProcessState::self();
+    android::defaultServiceManager()->addService(android::String16("zorva.TvManager"), new FakeEntry(refuse));
+    process->startThreadPool();
+    android::IPCThreadState::self()->joinThreadPool();
+    return 0;
+}
