@@ -181,6 +181,7 @@ void readSystem(const Reader& r, const json& j, SystemState& s) {
     if (j.contains("compilerFlags")) s.compilerFlags = r.strings(j["compilerFlags"], field("compilerFlags"));
     if (j.contains("supportedModules")) {
         const json& list = r.array(j["supportedModules"], field("supportedModules"));
+        s.supportedModules.clear();
         for (size_t i = 0; i < list.size(); ++i)
             s.supportedModules.insert(r.integer<int32_t>(list[i], Reader::at(field("supportedModules"), i)));
     }

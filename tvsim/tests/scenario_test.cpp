@@ -24,6 +24,17 @@ TEST(Scenario, TheBuiltInDefaultIsTheShippedFileAndTheReadmeShowsIt) {
         << "README.md must show scenarios/default.json verbatim";
 }
 
+TEST(Scenario, EveryExampleInTheReadmeIsAValidScenario) {
+    const std::string readme = readFile(TVSIM_SOURCE_DIR "/README.md");
+    int examples = 0;
+    for (size_t at = readme.find("```json\n"); at != std::string::npos; at = readme.find("```json\n", at)) {
+        at += 8;
+        const std::string text = readme.substr(at, readme.find("```", at) - at);
+        EXPECT_NO_THROW(parseScenario(text, "README example " + std::to_string(++examples))) << text;
+    }
+    EXPECT_GE(examples, 2);
+}
+
 TEST(Scenario, TheDefaultSetHasAnalogueAndDigitalChannelsAllStable) {
     const Scenario s = defaultScenario();
     EXPECT_EQ(s.set.inputSource(), source::kDtv);
