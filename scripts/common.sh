@@ -62,3 +62,39 @@ install_and_consume() {
     return 1
   fi
 }
+
+# ---- tvsim (the simulated television) -------------------------------------------------
+
+# with_tvsim <bin dir> <command...>: runs the command beside a private binderd and a tvsim
+# with the built-in scenario, both from <bin dir>, then stops them (SIGTERM) and checks that
+# both ended cleanly. Returns the command's status (1 if a daemon did not end cleanly).
+with_tvsim() {
+  local bin="$1"
+  shift
+  local dir status=0 binderd tvsim
+  dir="$(mktemp -d)"
+  export BINDER_SOCKET="$dir/binder.socket"
+  "$bin/binderd" --socket "$BINDER_SOCKET" >"$dir/binderd.log" 2>&1 &
+  binderd=$!
+  for _ in $(seq 100); do [ -S "$BINDER_SOCKET" ] && break; sleep 0.1; done
+  "$bin/tvsim" >"$dir/tvsim.log" 2>&1 &
+  tvsim=$!
+  for _ in $(seq 100); do "$bin/tvsimctl" clients >/dev/null 2>&1 && break; sleep 0.1; done
+  "$@" || status=$?
+  kill -TERM "$tvsim" && wait "$tvsim" || { echo "tvsim did not stop cleanly" >&2; cat "$dir/tvsim.log" >&2; status=1; }
+  kill -TERM "$binderd" && wait "$binderd" || { echo "binderd did not stop cleanly" >&2; cat "$dir/binderd.log" >&2; status=1; }
+  unset BINDER_SOCKET
+  rm -rf "$dir"
+  return "$status"
+}
+
+# consume_services <work dir>: builds examples/consumer against the prefix that
+# install_and_consume left in <work dir>/prefix and runs it beside that prefix's tvsim.
+consume_services() {
+  local work="$1"
+  local prefix="$work/prefix" consumer="$work/service-consumer"
+  cmake -S "$ROOT/examples/consumer" -B "$consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >"$work/service-configure.log"
+  cmake --build "$consumer" >"$work/service-build.log"
+  with_tvsim "$prefix/bin" "$consumer/service_consumer"
+}

@@ -10,7 +10,17 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 TIMES=()
 CURRENT=""
-trap 'rc=$?; [ "$rc" -eq 0 ] || echo "==== FAILED: $CURRENT (exit $rc)"' EXIT
+report() {
+  local rc=$?
+  echo "==== times"
+  printf '%s\n' "${TIMES[@]}"
+  if [ "$rc" -eq 0 ]; then
+    echo "==== all stages passed"
+  else
+    echo "==== FAILED: $CURRENT (exit $rc)"
+  fi
+}
+trap report EXIT
 stage() {
   CURRENT="$1"
   shift
@@ -18,6 +28,7 @@ stage() {
   local start=$SECONDS
   "$@"
   TIMES+=("$(printf '%-22s %5d s' "$CURRENT" $((SECONDS - start)))")
+  echo "==== $CURRENT: $((SECONDS - start)) s"
 }
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
@@ -41,7 +52,6 @@ stage "armhf: tests" run_tests "$BUILD_ROOT/armhf"
 stage "fuzz" "$ROOT/scripts/fuzz.sh" 20
 
 stage "install + consumer" install_and_consume "$BUILD_ROOT/host" "$BUILD_ROOT/install-check"
+# The installed client libraries against the installed tvsim (examples/consumer).
+stage "install + tvsim consumer" consume_services "$BUILD_ROOT/install-check"
 
-echo "==== times"
-printf '%s\n' "${TIMES[@]}"
-echo "==== all stages passed"
