@@ -83,9 +83,9 @@ struct FastClock {
     platform::ManualClock clock;
 };
 
-class LocalServices : public ::testing::Test {
+class TvsimServices : public ::testing::Test {
 protected:
-    explicit LocalServices(const std::string& scenario = "{}")
+    explicit TvsimServices(const std::string& scenario = "{}")
         : mHost(parseScenario(scenario, "test.json"), {"tv", "channel"}) {}
 
     // A TV manager connection as a remote client would have it: proxies all the way.
@@ -117,7 +117,7 @@ protected:
     Host mHost;
 };
 
-TEST_F(LocalServices, TheInputSourceReadsBackWhatWasSet) {
+TEST_F(TvsimServices, TheInputSourceReadsBackWhatWasSet) {
     sp<ITvManager> tv = connectTv(new TvClient);
     ASSERT_NE(tv, nullptr);
     EXPECT_EQ(tv->getCurrentInputSource(), 28);
@@ -136,7 +136,7 @@ TEST_F(LocalServices, TheInputSourceReadsBackWhatWasSet) {
     EXPECT_EQ(table[37], 0);
 }
 
-TEST_F(LocalServices, TheChannelManagerWalksTheListTheTvManagerChose) {
+TEST_F(TvsimServices, TheChannelManagerWalksTheListTheTvManagerChose) {
     sp<ITvManager> tv = connectTv(new TvClient);
     sp<IChannelManager> channels = connectChannel(new ChannelClient);
     ASSERT_NE(channels, nullptr);
@@ -177,7 +177,7 @@ TEST_F(LocalServices, TheChannelManagerWalksTheListTheTvManagerChose) {
     EXPECT_EQ(current.m_u32ID, 101);
 }
 
-TEST_F(LocalServices, ByteStoresReadBackAndAFailedReadSendsZeros) {
+TEST_F(TvsimServices, ByteStoresReadBackAndAFailedReadSendsZeros) {
     sp<ITvManager> tv = connectTv(new TvClient);
     uint8_t data[4] = {0xde, 0xad, 0xbe, 0xef};
     EXPECT_TRUE(tv->writeToEeprom(10, data, 4));
@@ -201,7 +201,7 @@ TEST_F(LocalServices, ByteStoresReadBackAndAFailedReadSendsZeros) {
     EXPECT_EQ(flash[0], 0xff);
 }
 
-TEST_F(LocalServices, SystemStateReadsBack) {
+TEST_F(TvsimServices, SystemStateReadsBack) {
     sp<ITvManager> tv = connectTv(new TvClient);
     EXPECT_TRUE(tv->setEnvironment(String8("answer"), String8("42")));
     EXPECT_EQ(tv->getEnvironment(String8("answer")), String8("42"));
@@ -226,7 +226,7 @@ TEST_F(LocalServices, SystemStateReadsBack) {
     EXPECT_EQ(tv->getEnvironment(String8("answer")), String8(""));
 }
 
-TEST_F(LocalServices, ExecuteShellCmdRunsNothing) {
+TEST_F(TvsimServices, ExecuteShellCmdRunsNothing) {
     sp<ITvManager> tv = connectTv(new TvClient);
     const std::string marker = "/tmp/tvsim-host-test-" + std::to_string(getpid());
     EXPECT_EQ(tv->executeShellCmd(String8(("touch " + marker).c_str())), -1);
@@ -234,7 +234,7 @@ TEST_F(LocalServices, ExecuteShellCmdRunsNothing) {
     EXPECT_NE(stat(marker.c_str(), &st), 0);
 }
 
-TEST_F(LocalServices, ControlEventsReachEveryConnectedClientUntilItDisconnects) {
+TEST_F(TvsimServices, ControlEventsReachEveryConnectedClientUntilItDisconnects) {
     sp<TvClient> first = new TvClient, second = new TvClient;
     sp<ITvManager> tvFirst = connectTv(first);
     sp<ITvManager> tvSecond = connectTv(second);
@@ -261,7 +261,7 @@ TEST_F(LocalServices, ControlEventsReachEveryConnectedClientUntilItDisconnects) 
     EXPECT_EQ(clients("channel"), 0u);
 }
 
-TEST_F(LocalServices, ControlCommandErrors) {
+TEST_F(TvsimServices, ControlCommandErrors) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"event tv", "usage: event SERVICE CODE [VALUE...]\n"},
         {"event scan 1", "no service scan in this tvsim\n"},
@@ -278,7 +278,7 @@ TEST_F(LocalServices, ControlCommandErrors) {
     EXPECT_EQ(control("event tv 6 0xffffffff"), "event 6 queued for 0 tv client(s)\n");
 }
 
-TEST_F(LocalServices, TheControlObjectRunsCommandsOverItsTransaction) {
+TEST_F(TvsimServices, TheControlObjectRunsCommandsOverItsTransaction) {
     Parcel data, reply;
     data.writeInterfaceToken(android::String16(kControlDescriptor));
     data.writeString8(String8("clients"));
@@ -291,17 +291,17 @@ TEST_F(LocalServices, TheControlObjectRunsCommandsOverItsTransaction) {
     EXPECT_EQ(mHost.controlObject()->transact(CONTROL_RUN, wrongToken, &ignored), android::PERMISSION_DENIED);
 }
 
-class NeverChangingScenario : public LocalServices {
+class TvsimNeverChanging : public TvsimServices {
 protected:
-    NeverChangingScenario()
-        : LocalServices(R"({ "channelChange": "never",
+    TvsimNeverChanging()
+        : TvsimServices(R"({ "channelChange": "never",
                              "delays": { "channel": { "programUp": 300, "17": 40 }, "tv": 5 },
                              "events": [ { "service": "tv", "code": 8, "args": [1, 2, 3], "on": "connect" },
                                          { "service": "tv", "code": 9, "afterMs": 50, "on": "connect" } ] })") {
     }
 };
 
-TEST_F(NeverChangingScenario, ProgramUpShowsNoChangeAndRepliesWaitTheirDelay) {
+TEST_F(TvsimNeverChanging, ProgramUpShowsNoChangeAndRepliesWaitTheirDelay) {
     FastClock fast;
     platform::ManualClock& clock = fast.clock;
     sp<IChannelManager> channels = connectChannel(new ChannelClient);
@@ -319,7 +319,7 @@ TEST_F(NeverChangingScenario, ProgramUpShowsNoChangeAndRepliesWaitTheirDelay) {
     EXPECT_EQ(clock.sleptMicros() - beforeCount, 40000u) << "a delay by transaction code";
 }
 
-TEST_F(NeverChangingScenario, ConnectEventsGoToEachNewClientInOrder) {
+TEST_F(TvsimNeverChanging, ConnectEventsGoToEachNewClientInOrder) {
     FastClock fast;
     platform::ManualClock& clock = fast.clock;
     sp<TvClient> client = new TvClient;
@@ -330,7 +330,7 @@ TEST_F(NeverChangingScenario, ConnectEventsGoToEachNewClientInOrder) {
     EXPECT_EQ(clock.sleptMicros(), 50000u + 5000u) << "the second event waits 50 ms; CONNECT waits 5 ms";
 }
 
-TEST(HostScenario, DelaysAndEventsThatDoNotFitTheServiceAreRefused) {
+TEST(TvsimHostScenario, DelaysAndEventsThatDoNotFitTheServiceAreRefused) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"({"delays": {"channel": {"programUpp": 1}}})",
          "test.json: delays.channel.programUpp: channel has no operation of that name"},

@@ -11,7 +11,7 @@ namespace tvsim {
 namespace {
 
 // The built-in set: 3 analogue channels; digital 1-3 TV and 4 radio; source DTV.
-class DefaultSet : public ::testing::Test {
+class TvsimSet : public ::testing::Test {
 protected:
     SetState set = defaultScenario().set;
 
@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(DefaultSet, ProgramUpWalksEveryChannelOnceAndWrapsToTheFirst) {
+TEST_F(TvsimSet, ProgramUpWalksEveryChannelOnceAndWrapsToTheFirst) {
     for (int32_t source : {source::kDtv, source::kAtv}) {
         ASSERT_TRUE(set.setInputSource(source));
         const int count = set.programCount(source == source::kDtv ? kCountDtv : kCountAtv);
@@ -41,12 +41,12 @@ TEST_F(DefaultSet, ProgramUpWalksEveryChannelOnceAndWrapsToTheFirst) {
     }
 }
 
-TEST_F(DefaultSet, ProgramDownWrapsFromTheFirstToTheLast) {
+TEST_F(TvsimSet, ProgramDownWrapsFromTheFirstToTheLast) {
     set.programDown(kLoopAll);
     EXPECT_EQ(typeAndNumber(), std::make_pair(int16_t(kServiceRadio), 4));
 }
 
-TEST_F(DefaultSet, LoopTypesChooseTheListTheTypeAndWhetherToWrap) {
+TEST_F(TvsimSet, LoopTypesChooseTheListTheTypeAndWhetherToWrap) {
     set.programUp(kLoopDtvRadio);  // from TV 1 to the only radio channel
     EXPECT_EQ(typeAndNumber(), std::make_pair(int16_t(kServiceRadio), 4));
     set.programUp(kLoopDtvNoCycle);  // last of the list: stays
@@ -58,7 +58,7 @@ TEST_F(DefaultSet, LoopTypesChooseTheListTheTypeAndWhetherToWrap) {
     EXPECT_EQ(typeAndNumber().second, 2);
 }
 
-TEST_F(DefaultSet, ProgramCountByCountType) {
+TEST_F(TvsimSet, ProgramCountByCountType) {
     const std::vector<std::pair<int32_t, int32_t>> cases = {
         {kCountAtvDtv, 7},   {kCountAtv, 3},     {kCountDtv, 4}, {kCountDtvTv, 3},
         {kCountDtvRadio, 1}, {kCountDtvData, 0}, {6, 0},         {-1, 0},
@@ -66,7 +66,7 @@ TEST_F(DefaultSet, ProgramCountByCountType) {
     for (auto [type, expected] : cases) EXPECT_EQ(set.programCount(type), expected) << "count type " << type;
 }
 
-TEST_F(DefaultSet, InputSourceSwitchesOnlyToSourcesTheSetHas) {
+TEST_F(TvsimSet, InputSourceSwitchesOnlyToSourcesTheSetHas) {
     EXPECT_TRUE(set.setInputSource(source::kHdmi));
     EXPECT_EQ(set.inputSource(), source::kHdmi);
     for (int32_t absent : {10, 27, source::kNone, source::kTableSize, -1}) {
@@ -77,7 +77,7 @@ TEST_F(DefaultSet, InputSourceSwitchesOnlyToSourcesTheSetHas) {
     EXPECT_FALSE(set.setInputSource(source::kAtv));
 }
 
-TEST_F(DefaultSet, TheTvSourceChoosesTheChannelListAndItsSignal) {
+TEST_F(TvsimSet, TheTvSourceChoosesTheChannelListAndItsSignal) {
     ASSERT_TRUE(set.setInputSource(source::kAtv));
     EXPECT_EQ(set.current()->channel.serviceType, kServiceAtv);
     set.channels(List::kAnalogue)[0].signalStable = false;
@@ -89,7 +89,7 @@ TEST_F(DefaultSet, TheTvSourceChoosesTheChannelListAndItsSignal) {
     EXPECT_EQ(set.currentList(), List::kAnalogue);
 }
 
-TEST_F(DefaultSet, NeverShowingChannelChangeLeavesTheCurrentChannel) {
+TEST_F(TvsimSet, NeverShowingChannelChangeLeavesTheCurrentChannel) {
     set.channelChange = ChannelChange::kNever;
     const auto before = typeAndNumber();
     set.programUp(kLoopAll);
@@ -97,7 +97,7 @@ TEST_F(DefaultSet, NeverShowingChannelChangeLeavesTheCurrentChannel) {
     EXPECT_EQ(typeAndNumber(), before);
 }
 
-TEST_F(DefaultSet, ProgramInfoQueries) {
+TEST_F(TvsimSet, ProgramInfoQueries) {
     set.programUp(kLoopAll);  // TV 2 is current
     auto current = set.programInfo(0, 0, 0, kInfoCurrent);
     ASSERT_TRUE(current);
@@ -117,7 +117,7 @@ TEST_F(DefaultSet, ProgramInfoQueries) {
     EXPECT_FALSE(set.programInfo(0, 0, 0, 7));
 }
 
-TEST_F(DefaultSet, FirstServiceAndPreviousProgram) {
+TEST_F(TvsimSet, FirstServiceAndPreviousProgram) {
     set.programUp(kLoopAll);
     set.programUp(kLoopAll);
     set.returnToPreviousProgram();
@@ -132,7 +132,7 @@ TEST_F(DefaultSet, FirstServiceAndPreviousProgram) {
     EXPECT_EQ(set.programCount(kCountDtv), 0);
 }
 
-TEST_F(DefaultSet, EditingTheListKeepsTheCurrentChannel) {
+TEST_F(TvsimSet, EditingTheListKeepsTheCurrentChannel) {
     set.programUp(kLoopAll);  // TV 2 at position 1
     set.moveProgram(1, 3);
     EXPECT_EQ(typeAndNumber().second, 2);
@@ -145,7 +145,7 @@ TEST_F(DefaultSet, EditingTheListKeepsTheCurrentChannel) {
     ASSERT_TRUE(set.current());
 }
 
-TEST(ByteStore, ReadsBackWhatWasWrittenAndTheErasedValueElsewhere) {
+TEST(TvsimByteStore, ReadsBackWhatWasWrittenAndTheErasedValueElsewhere) {
     ByteStore store(3 * 4096, 0xff);
     std::vector<uint8_t> data(5000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
@@ -157,7 +157,7 @@ TEST(ByteStore, ReadsBackWhatWasWrittenAndTheErasedValueElsewhere) {
     for (size_t i = 5005; i < back.size(); ++i) EXPECT_EQ(back[i], 0xff);
 }
 
-TEST(ByteStore, RangesPastTheEndFailAndTouchNothing) {
+TEST(TvsimByteStore, RangesPastTheEndFailAndTouchNothing) {
     ByteStore store(100, 0xff);
     uint8_t buffer[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_FALSE(store.read(96, buffer, 8));

@@ -16,7 +16,7 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-TEST(Scenario, TheBuiltInDefaultIsTheShippedFileAndTheReadmeShowsIt) {
+TEST(TvsimScenario, TheBuiltInDefaultIsTheShippedFileAndTheReadmeShowsIt) {
     const std::string file = readFile(TVSIM_SOURCE_DIR "/scenarios/default.json");
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(std::string(defaultScenarioText()), file);
@@ -24,7 +24,7 @@ TEST(Scenario, TheBuiltInDefaultIsTheShippedFileAndTheReadmeShowsIt) {
         << "README.md must show scenarios/default.json verbatim";
 }
 
-TEST(Scenario, EveryExampleInTheReadmeIsAValidScenario) {
+TEST(TvsimScenario, EveryExampleInTheReadmeIsAValidScenario) {
     const std::string readme = readFile(TVSIM_SOURCE_DIR "/README.md");
     int examples = 0;
     for (size_t at = readme.find("```json\n"); at != std::string::npos; at = readme.find("```json\n", at)) {
@@ -35,7 +35,7 @@ TEST(Scenario, EveryExampleInTheReadmeIsAValidScenario) {
     EXPECT_GE(examples, 2);
 }
 
-TEST(Scenario, TheDefaultSetHasAnalogueAndDigitalChannelsAllStable) {
+TEST(TvsimScenario, TheDefaultSetHasAnalogueAndDigitalChannelsAllStable) {
     const Scenario s = defaultScenario();
     EXPECT_EQ(s.set.inputSource(), source::kDtv);
     EXPECT_EQ(s.set.route(), 0);
@@ -47,7 +47,7 @@ TEST(Scenario, TheDefaultSetHasAnalogueAndDigitalChannelsAllStable) {
     EXPECT_TRUE(s.events.empty());
 }
 
-TEST(Scenario, WhatAScenarioLeavesOutKeepsTheDefault) {
+TEST(TvsimScenario, WhatAScenarioLeavesOutKeepsTheDefault) {
     const Scenario s = parseScenario(R"({ "channelChange": "never", "system": { "boardName": "B" },
                                           "analogue": [ { "number": 9, "name": "A9", "frequency": 1 } ] })",
                                      "partial.json");
@@ -59,7 +59,7 @@ TEST(Scenario, WhatAScenarioLeavesOutKeepsTheDefault) {
     EXPECT_EQ(s.set.inputSource(), source::kDtv);
 }
 
-TEST(Scenario, EveryKeyReachesTheModel) {
+TEST(TvsimScenario, EveryKeyReachesTheModel) {
     const Scenario s = parseScenario(R"({
       "inputSource": 1, "route": 2, "channelChange": "never",
       "analogue": [ { "number": 5, "name": "A5", "frequency": 55250, "signalStable": false, "locked": true } ],
@@ -129,7 +129,7 @@ TEST(Scenario, EveryKeyReachesTheModel) {
     EXPECT_TRUE(s.events[1].args.empty());
 }
 
-TEST(Scenario, ErrorsNameTheFileAndThePlaceAtFault) {
+TEST(TvsimScenario, ErrorsNameTheFileAndThePlaceAtFault) {
     const std::string ok = R"("name": "x", "frequency": 1)";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"{ \"route\": 1,", "bad.json: not valid JSON: "},
@@ -173,7 +173,7 @@ TEST(Scenario, ErrorsNameTheFileAndThePlaceAtFault) {
     }
 }
 
-TEST(Scenario, AMissingFileIsNamed) {
+TEST(TvsimScenario, AMissingFileIsNamed) {
     try {
         loadScenario("/nonexistent/scenario.json");
         FAIL() << "no error";
