@@ -13,6 +13,7 @@
 
 #include <binder/IPCThreadState.h>
 #include <binder/IServiceManager.h>
+#include <binder/Parcel.h>
 #include <binder/ProcessState.h>
 
 #include <condition_variable>
@@ -48,31 +49,21 @@ void blockUntilReleased() {
     shared.held = false;
 }
 
-void sendEvent(int code, int32_t nEvt, int32_t ext1, int32_t ext2) {
-    using Send = void (ITvManagerClient::*)(int32_t, int32_t, int32_t);
-    static const Send kSend[] = {
-        nullptr,
-        &ITvManagerClient::notify,
-        nullptr,
-        &ITvManagerClient::PostEvent_DtvReadyPopupDialog,
-        &ITvManagerClient::PostEvent_ScartMuteOsdMode,
-        &ITvManagerClient::PostEvent_SignalUnlock,
-        &ITvManagerClient::PostEvent_SignalLock,
-        &ITvManagerClient::PostEvent_UnityEvent,
-        &ITvManagerClient::PostEvent_ScreenSaverMode,
-        &ITvManagerClient::PostEvent_PopupDialog,
-        &ITvManagerClient::PostEvent_4k2kHDMIDisablePip,
-        &ITvManagerClient::PostEvent_4k2kHDMIDisablePop,
-        &ITvManagerClient::PostEvent_4k2kHDMIDisableDualView,
-        &ITvManagerClient::PostEvent_4k2kHDMIDisableTravelingMode,
-    };
-    if (code < 1 || code > 13 || kSend[code] == nullptr) return;
+// Any code, as the callback proxy would send it (codes without an event too).
+void sendEvent(uint32_t code, int32_t nEvt, int32_t ext1, int32_t ext2) {
     std::vector<sp<ITvManagerClient>> clients;
     {
         std::lock_guard<std::mutex> lock(shared.mutex);
         clients = shared.clients;
     }
-    for (const sp<ITvManagerClient>& c : clients) (c.get()->*kSend[code])(nEvt, ext1, ext2);
+    for (const sp<ITvManagerClient>& c : clients) {
+        android::Parcel data, reply;
+        data.writeInterfaceToken(ITvManagerClient::descriptor);
+        data.writeInt32(nEvt);
+        data.writeInt32(ext1);
+        data.writeInt32(ext2);
+        android::IInterface::asBinder(c)->transact(code, data, &reply, 0);
+    }
 }
 
 class FakeTv : public tvtest::RecordingTvManager {
@@ -99,14 +90,15 @@ public:
         return String8();
     }
     bool setVexoInterfaceCommand(String8 cmd) override {
-        int code = 0, a = 0, b = 0, c = 0;
+        unsigned code = 0;
+        int a = 0, b = 0, c = 0;
         if (strcmp(cmd.string(), "release") == 0) {
             std::lock_guard<std::mutex> lock(shared.mutex);
             shared.released = true;
             shared.changed.notify_all();
             return true;
         }
-        if (sscanf(cmd.string(), "event %d %d %d %d", &code, &a, &b, &c) == 4) {
+        if (sscanf(cmd.string(), "event %u %d %d %d", &code, &a, &b, &c) == 4) {
             sendEvent(code, a, b, c);
             return true;
         }

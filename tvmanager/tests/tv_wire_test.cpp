@@ -54,7 +54,7 @@ Words cat(std::initializer_list<Words> parts) {
 
 Words wordsOf(const Parcel& p, size_t from = 0) {
     Words out((p.dataSize() - std::min(from, p.dataSize())) / 4);
-    memcpy(out.data(), p.data() + from, out.size() * 4);
+    if (!out.empty()) memcpy(out.data(), p.data() + from, out.size() * 4);
     return out;
 }
 
