@@ -1130,7 +1130,9 @@ void Driver::killProcess(Process* p) {
         for (Node* n : entry.second) n->pins--;
     p->pinnedBuffers.clear();
     for (Node* n : nodes) {
+        n->pins++;  // kept while its service entries go
         dropServicesOf(n);
+        n->pins--;
         maybeReleaseNode(n);
     }
     std::vector<Ref*> refs = std::move(p->handles);

@@ -1,0 +1,494 @@
+// Binder across processes, through a real binderd on a private socket: lookup and
+// registration, objects going out and coming back, call-backs, the thread pool,
+// one-way ordering, reference counting across processes, death, and clean exits.
+#include "EchoService.h"
+#include "IpcTestSupport.h"
+
+#include <binder/BpBinder.h>
+#include <binder/IPCThreadState.h>
+#include <binder/IServiceManager.h>
+#include <binder/ProcessState.h>
+#include <gtest/gtest.h>
+#include <platform/Clock.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <thread>
+
+using namespace android;
+using namespace ipctest;
+
+namespace {
+
+sp<IEcho> lookup(const char* name) {
+    return interface_cast<IEcho>(defaultServiceManager()->checkService(String16(name)));
+}
+
+// A child that registers an EchoService under `name`, starts its pool and serves.
+int serveEcho(const char* name, int readyFd, int offset = 1, int enteredFd = -1) {
+    sp<ProcessState> proc = ProcessState::self();
+    proc->startThreadPool();
+    const status_t st =
+        defaultServiceManager()->addService(String16(name), new EchoService(offset, enteredFd));
+    if (st != NO_ERROR) return 10;
+    const char byte = 'r';
+    if (write(readyFd, &byte, 1) != 1) return 11;
+    for (;;) pause();
+}
+
+class Ipc : public ::testing::Test {
+protected:
+    void TearDown() override {
+        mChildren.clear();
+        // The daemon survived whatever the test did to it.
+        EXPECT_EQ(0, mDaemon.stop());
+    }
+
+    Child& startService(const char* name, int offset = 1, int enteredFd = -1) {
+        mChildren.push_back(
+            Child::fork([=](int ready, int) { return serveEcho(name, ready, offset, enteredFd); }));
+        EXPECT_TRUE(mChildren.back().waitReady()) << "service " << name << " did not start";
+        return mChildren.back();
+    }
+
+    Daemon mDaemon;
+    std::deque<Child> mChildren;  // stable references
+};
+
+class DeathCounter : public IBinder::DeathRecipient {
+public:
+    void binderDied(const wp<IBinder>& who) override {
+        std::lock_guard<std::mutex> guard(mLock);
+        deaths++;
+        thread = threadName();
+        mWho = who;
+    }
+    int count() {
+        std::lock_guard<std::mutex> guard(mLock);
+        return deaths;
+    }
+    std::string threadSeen() {
+        std::lock_guard<std::mutex> guard(mLock);
+        return thread;
+    }
+    wp<IBinder> who() {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mWho;
+    }
+
+private:
+    std::mutex mLock;
+    int deaths = 0;
+    std::string thread;
+    wp<IBinder> mWho;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Service manager
+
+TEST_F(Ipc, ServiceIsRegisteredFoundAndListed) {
+    startService("test.echo");
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    EXPECT_EQ(42, echo->echoInt(41));
+    EXPECT_EQ(nullptr, defaultServiceManager()->checkService(String16("test.absent")));
+
+    const Vector<String16> names = defaultServiceManager()->listServices();
+    ASSERT_EQ(1u, names.size());
+    EXPECT_EQ(String16("test.echo"), names[0]);
+
+    // The same lookup twice gives the one proxy of that handle.
+    EXPECT_EQ(IInterface::asBinder(echo).get(),
+              defaultServiceManager()->checkService(String16("test.echo")).get());
+}
+
+TEST_F(Ipc, ReAddingALiveNameReplacesIt) {
+    startService("test.echo", 1);
+    startService("test.echo", 100);
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    EXPECT_EQ(141, echo->echoInt(41));
+    EXPECT_EQ(1u, defaultServiceManager()->listServices().size());
+}
+
+TEST_F(Ipc, ServiceNamesAreOneTo127Characters) {
+    const sp<IServiceManager> sm = defaultServiceManager();
+    const sp<IBinder> service = new EchoService;
+    const struct {
+        size_t length;
+        status_t expected;
+    } cases[] = {{0, PERMISSION_DENIED}, {1, NO_ERROR}, {127, NO_ERROR}, {128, PERMISSION_DENIED}};
+    for (const auto& c : cases) {
+        const String16 name(std::string(c.length, 'n').c_str());
+        EXPECT_EQ(c.expected, sm->addService(name, service)) << "length " << c.length;
+    }
+    EXPECT_EQ(PERMISSION_DENIED, sm->addService(String16("test.null"), nullptr));
+    EXPECT_EQ(2u, sm->listServices().size());
+}
+
+TEST_F(Ipc, RegistrationIsRefusedToOtherUsers) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client under another uid";
+    Child nobody = Child::fork([](int, int) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) return 20;
+        const status_t st = defaultServiceManager()->addService(String16("test.nobody"), new EchoService);
+        return st == PERMISSION_DENIED ? 0 : 21;
+    });
+    EXPECT_EQ(0, nobody.wait());
+    EXPECT_EQ(nullptr, defaultServiceManager()->checkService(String16("test.nobody")));
+}
+
+TEST_F(Ipc, GetServiceOfAnAbsentNameWaitsFiveTimesThenGivesNull) {
+    const sp<IServiceManager> sm = defaultServiceManager();
+    platform::ManualClock clock;
+    platform::Clock* previous = platform::setClock(&clock);
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    const sp<IBinder> found = sm->getService(String16("test.absent"));
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    platform::setClock(previous);
+
+    EXPECT_EQ(nullptr, found);
+    EXPECT_EQ(5000000u, clock.sleptMicros());
+    const std::regex line(R"(I/ServiceManager\( \d+ \d+\): Waiting for service test\.absent\.\.\.\n)");
+    std::string expected;
+    size_t lines = 0;
+    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) ++lines;
+    EXPECT_EQ(5u, lines) << out;
+}
+
+TEST_F(Ipc, CheckServiceDoesNotWait) {
+    platform::ManualClock clock;
+    platform::Clock* previous = platform::setClock(&clock);
+    EXPECT_EQ(nullptr, defaultServiceManager()->checkService(String16("test.absent")));
+    platform::setClock(previous);
+    EXPECT_EQ(0u, clock.sleptMicros());
+}
+
+// ---------------------------------------------------------------------------------
+// Objects across processes
+
+TEST_F(Ipc, OwnObjectComesBackAsItself) {
+    startService("test.echo");
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    const sp<IBinder> mine = new EchoService(7);
+    const sp<IBinder> back = echo->echoBinder(mine);
+    EXPECT_EQ(mine.get(), back.get());
+    EXPECT_NE(nullptr, back->localBinder());
+
+    // A remote object sent back to its owner's peer stays the same proxy.
+    const sp<IBinder> remote = IInterface::asBinder(echo);
+    EXPECT_EQ(remote.get(), echo->echoBinder(remote).get());
+    EXPECT_EQ(nullptr, echo->echoBinder(nullptr));
+}
+
+TEST_F(Ipc, ThirdProcessObjectIsPassedOn) {
+    startService("test.b", 1);
+    startService("test.c", 1000);
+    const sp<IEcho> b = lookup("test.b");
+    const sp<IBinder> c = defaultServiceManager()->checkService(String16("test.c"));
+    ASSERT_NE(nullptr, b);
+    ASSERT_NE(nullptr, c);
+    ASSERT_NE(nullptr, c->remoteBinder());
+    // b calls c through the handle it was given.
+    EXPECT_EQ(1005, b->callBinder(c, 5));
+    // ...and hands it back: the same proxy here.
+    EXPECT_EQ(c.get(), b->echoBinder(c).get());
+}
+
+TEST_F(Ipc, CallBackIntoTheCallerRunsOnItsWaitingThreadWithoutAPool) {
+    startService("test.b");
+    const sp<IEcho> b = lookup("test.b");
+    ASSERT_NE(nullptr, b);
+    const sp<EchoService> mine = new EchoService(10);
+    // b calls back into this process while this thread waits for b's reply.
+    EXPECT_EQ(17, b->callBinder(mine, 7));
+    EXPECT_EQ(int32_t(syscall(SYS_gettid)), mine->lastTid.load());
+    // Two levels: b calls mine, which is a local object here, through b again.
+    EXPECT_EQ(1, mine->calls.load());
+}
+
+TEST_F(Ipc, LargeParcelsTravelAndOversizedOnesAreRefused) {
+    startService("test.echo");
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    std::vector<uint8_t> big(600 * 1024);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7);
+    std::vector<uint8_t> back;
+    EXPECT_EQ(NO_ERROR, echo->echoBlob(big, &back));
+    EXPECT_TRUE(back == big);
+
+    std::vector<uint8_t> huge(1100 * 1024);
+    EXPECT_EQ(FAILED_TRANSACTION, echo->echoBlob(huge, &back));
+    EXPECT_EQ(2, echo->echoInt(1));
+}
+
+TEST_F(Ipc, CallingIdentityIsTheSender) {
+    startService("test.echo");
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    const IEcho::Caller caller = echo->who();
+    EXPECT_EQ(getpid(), caller.pid);
+    EXPECT_EQ(int32_t(geteuid()), caller.uid);
+    // Outside a call a thread reports its own process.
+    EXPECT_EQ(getpid(), IPCThreadState::self()->getCallingPid());
+    EXPECT_EQ(NO_ERROR, echo->onewaySeq(1));
+    // One-way callers show pid 0.
+    EXPECT_TRUE(eventually([&] { return echo->getLog().lastOnewayPid == 0; }));
+}
+
+// ---------------------------------------------------------------------------------
+// Threads and one-way calls
+
+TEST_F(Ipc, EightThreadsCallAtOnce) {
+    startService("test.echo");
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    std::atomic<int> wrong{0};
+    std::mutex namesLock;
+    std::set<std::string> names;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                if (echo->echoInt(t * 1000 + i) != t * 1000 + i + 1) wrong++;
+                if (i % 20 == 0) {
+                    const std::string name = echo->who().threadName;
+                    std::lock_guard<std::mutex> guard(namesLock);
+                    names.insert(name);
+                }
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(0, wrong.load());
+    const std::regex poolName("Binder_[0-9A-F]+");
+    for (const std::string& n : names) EXPECT_TRUE(std::regex_match(n, poolName)) << n;
+    EXPECT_GE(names.size(), 2u) << "the pool never grew";
+    EXPECT_LE(names.size(), 16u);
+}
+
+TEST_F(Ipc, OneWayCallsArriveInOrderOneAtATime) {
+    startService("test.echo");
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    const int kCalls = 300;
+    for (int i = 0; i < kCalls; ++i) ASSERT_EQ(NO_ERROR, echo->onewaySeq(i));
+    IEcho::Log log;
+    ASSERT_TRUE(eventually([&] {
+        log = echo->getLog();
+        return log.seqs.size() == size_t(kCalls);
+    }));
+    for (int i = 0; i < kCalls; ++i) ASSERT_EQ(i, log.seqs[size_t(i)]);
+    EXPECT_EQ(1, log.maxConcurrent);
+}
+
+// ---------------------------------------------------------------------------------
+// Reference counts across processes
+
+TEST_F(Ipc, OwnerObjectIsFreedAfterTheLastRemoteReferenceDrops) {
+    startService("test.echo");
+    ProcessState::self()->startThreadPool();
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    std::atomic<int> live{0};
+    {
+        sp<IBinder> mine = new Tracked(&live);
+        echo->store(mine);
+    }
+    // Held for the service while it keeps its handle.
+    EXPECT_EQ(2, echo->echoInt(1));
+    EXPECT_EQ(1, live.load());
+    echo->drop();
+    EXPECT_TRUE(eventually([&] { return live.load() == 0; })) << "the object was never released";
+}
+
+TEST_F(Ipc, ObjectsHandedToClientsAreFreedWhenTheClientsGo) {
+    startService("test.echo");
+    std::vector<Child> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(Child::fork([i](int ready, int go) {
+            char g;
+            if (read(go, &g, 1) != 1) return 33;
+            const sp<IEcho> e = lookup("test.echo");
+            if (e == nullptr) return 30;
+            sp<IBinder> session = e->newSession();
+            if (session == nullptr) return 31;
+            const char byte = 'r';
+            if (write(ready, &byte, 1) != 1) return 32;
+            if (read(go, &g, 1) != 1) return 33;
+            if (i % 2 == 0) session.clear();  // some let go, the others just end
+            return 0;
+        }));
+    }
+    for (Child& c : clients) {
+        c.go();
+        ASSERT_TRUE(c.waitReady());
+    }
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    EXPECT_EQ(4, echo->liveSessions());
+    clients[3].kill(SIGKILL);
+    for (int i = 0; i < 3; ++i) clients[size_t(i)].go();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(0, clients[size_t(i)].wait());
+    EXPECT_TRUE(eventually([&] { return echo->liveSessions() == 0; })) << echo->liveSessions() << " left";
+}
+
+// ---------------------------------------------------------------------------------
+// Death
+
+TEST_F(Ipc, KilledServiceFailsEveryCallerAndNotifiesEachRecipientOnce) {
+    int entered[2];
+    ASSERT_EQ(0, pipe(entered));
+    Child& victim = startService("test.victim", 1, entered[1]);
+    close(entered[1]);
+    startService("test.other");
+
+    // Another process that watches the victim and reports its death.
+    int watched[2];
+    ASSERT_EQ(0, pipe(watched));
+    Child watcher = Child::fork([&](int ready, int) {
+        class Reporter : public IBinder::DeathRecipient {
+        public:
+            explicit Reporter(int fd) : mFd(fd) {}
+            void binderDied(const wp<IBinder>&) override {
+                const char byte = 'd';
+                if (write(mFd, &byte, 1) != 1) _exit(41);
+            }
+            int mFd;
+        };
+        ProcessState::self()->startThreadPool();
+        const sp<IBinder> b = defaultServiceManager()->checkService(String16("test.victim"));
+        if (b == nullptr) return 40;
+        const sp<Reporter> reporter = new Reporter(watched[1]);
+        if (b->linkToDeath(reporter) != NO_ERROR) return 42;
+        const char byte = 'r';
+        if (write(ready, &byte, 1) != 1) return 43;
+        for (;;) pause();
+    });
+    close(watched[1]);
+    ASSERT_TRUE(watcher.waitReady());
+
+    ProcessState::self()->startThreadPool();
+    const sp<IBinder> binder = defaultServiceManager()->checkService(String16("test.victim"));
+    ASSERT_NE(nullptr, binder);
+    const sp<DeathCounter> first = new DeathCounter, second = new DeathCounter, unlinked = new DeathCounter;
+    ASSERT_EQ(NO_ERROR, binder->linkToDeath(first));
+    ASSERT_EQ(NO_ERROR, binder->linkToDeath(second, reinterpret_cast<void*>(2)));
+    ASSERT_EQ(NO_ERROR, binder->linkToDeath(unlinked));
+    EXPECT_EQ(NAME_NOT_FOUND, binder->unlinkToDeath(unlinked, nullptr, 1));
+    EXPECT_EQ(NO_ERROR, binder->unlinkToDeath(unlinked));
+
+    const sp<IEcho> victimEcho = interface_cast<IEcho>(binder);
+    std::atomic<int> dead{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 3; ++i)
+        callers.emplace_back([&] {
+            if (victimEcho->block() == DEAD_OBJECT) dead++;
+        });
+    for (int i = 0; i < 3; ++i) {
+        char byte;
+        ASSERT_EQ(1, read(entered[0], &byte, 1));
+    }
+    victim.kill(SIGKILL);
+    for (std::thread& t : callers) t.join();
+    EXPECT_EQ(3, dead.load());
+
+    EXPECT_TRUE(eventually([&] { return first->count() == 1 && second->count() == 1; }));
+    char byte;
+    EXPECT_EQ(1, read(watched[0], &byte, 1)) << "the other process was not told";
+    // Later calls fail at once, and nothing is reported twice.
+    Parcel data, reply;
+    EXPECT_EQ(DEAD_OBJECT, binder->transact(IBinder::FIRST_CALL_TRANSACTION, data, &reply));
+    EXPECT_FALSE(binder->isBinderAlive());
+    EXPECT_EQ(DEAD_OBJECT, binder->linkToDeath(first));
+    EXPECT_EQ(DEAD_OBJECT, binder->unlinkToDeath(first));
+    const sp<IEcho> other = lookup("test.other");
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ(2, other->echoInt(1));
+    EXPECT_EQ(1, first->count());
+    EXPECT_EQ(1, second->count());
+    EXPECT_EQ(0, unlinked->count());
+    EXPECT_EQ(binder.get(), first->who().promote().get());
+    EXPECT_TRUE(std::regex_match(first->threadSeen(), std::regex("Binder_[0-9A-F]+"))) << first->threadSeen();
+
+    // The name is gone with its process.
+    EXPECT_EQ(nullptr, defaultServiceManager()->checkService(String16("test.victim")));
+    const Vector<String16> names = defaultServiceManager()->listServices();
+    ASSERT_EQ(1u, names.size());
+    EXPECT_EQ(String16("test.other"), names[0]);
+    close(entered[0]);
+    close(watched[0]);
+}
+
+TEST_F(Ipc, DeathIsReportedAtOnceForAnAlreadyDeadObject) {
+    Child& victim = startService("test.victim");
+    ProcessState::self()->startThreadPool();
+    const sp<IBinder> binder = defaultServiceManager()->checkService(String16("test.victim"));
+    ASSERT_NE(nullptr, binder);
+    victim.kill(SIGKILL);
+    victim.wait();
+    Parcel data, reply;
+    EXPECT_TRUE(
+        eventually([&] { return binder->transact(IBinder::PING_TRANSACTION, data, &reply) == DEAD_OBJECT; }));
+    const sp<DeathCounter> late = new DeathCounter;
+    EXPECT_EQ(NO_ERROR, binder->linkToDeath(late));
+    EXPECT_TRUE(eventually([&] { return late->count() == 1; }));
+}
+
+// ---------------------------------------------------------------------------------
+// Exit
+
+TEST_F(Ipc, ClientExitingMidTrafficEndsCleanly) {
+    startService("test.echo");
+    for (int round = 0; round < 3; ++round) {
+        Child client = Child::fork([](int, int) {
+            ProcessState::self()->startThreadPool();
+            const sp<IEcho> echo = lookup("test.echo");
+            if (echo == nullptr) return 50;
+            // The service calls this process back while its own threads call out.
+            const sp<EchoService> mine = new EchoService;
+            std::atomic<bool> stop{false};
+            for (int t = 0; t < 3; ++t) {
+                std::thread([echo, mine] {
+                    for (;;) {
+                        echo->echoInt(1);
+                        echo->callBinder(mine, 2);
+                    }
+                }).detach();
+            }
+            platform::sleepMicros(30000);
+            exit(0);
+        });
+        EXPECT_EQ(0, client.wait()) << "round " << round;
+    }
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    EXPECT_EQ(2, echo->echoInt(1));
+}
+
+TEST(IpcWithoutDaemon, CallsFailAndLookupsFindNothing) {
+    Child client = Child::fork([](int, int) {
+        setenv("BINDER_SOCKET", "/nonexistent/binder/socket", 1);
+        if (ProcessState::self()->isConnected()) return 60;
+        ProcessState::self()->startThreadPool();
+        const sp<IServiceManager> sm = defaultServiceManager();
+        if (sm == nullptr) return 61;
+        if (sm->checkService(String16("anything")) != nullptr) return 62;
+        if (sm->addService(String16("x"), new EchoService) != NO_INIT) return 63;
+        Parcel data, reply;
+        if (IPCThreadState::self()->transact(0, IBinder::PING_TRANSACTION, data, &reply, 0) != NO_INIT)
+            return 64;
+        return 0;
+    });
+    EXPECT_EQ(0, client.wait());
+}
