@@ -35,7 +35,7 @@ const char* const kEntry = "zorva.IChannelManagerService";
 
 Words words(const Parcel& p) {
     Words out(p.dataSize() / 4);
-    memcpy(out.data(), p.data(), out.size() * 4);
+    if (!out.empty()) memcpy(out.data(), p.data(), out.size() * 4);
     return out;
 }
 
