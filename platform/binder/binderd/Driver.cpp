@@ -746,6 +746,9 @@ void Driver::onReply(Thread* th, DecodedFrame& f) {
         }
         popFailed(a);
     }
+    // A reply that carried objects is acknowledged, so that the replier holds them
+    // until they have been translated.
+    if (f.objectCount > 0) sendComplete(th, 0);
     popFailed(th);
     becomeIdle(th);
 }

@@ -58,7 +58,7 @@ enum Command : uint32_t {
     EVT_HELLO_REPLY = 101,           // HelloReply
     EVT_TRANSACTION = 102,           // TransactionEvent + data + offsets
     EVT_REPLY = 103,                 // ReplyEvent + data + offsets
-    EVT_TRANSACTION_COMPLETE = 104,  // Status: a one-way call was accepted (or not)
+    EVT_TRANSACTION_COMPLETE = 104,  // Status: a one-way call, or a reply with objects, was taken
     EVT_RELEASE_NODE = 105,          // NodeRelease: give back `count` object holds
     EVT_SPAWN_LOOPER = 106,          // no payload
     EVT_DEAD_BINDER = 107,           // HandleCookie

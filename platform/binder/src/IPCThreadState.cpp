@@ -210,7 +210,12 @@ status_t IPCThreadState::sendReply(const Parcel& reply, status_t status) {
                     {const_cast<uint8_t*>(reply.ipcData()), dataSize},
                     {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize},
                     {const_cast<binder_size_t*>(reply.ipcObjects()), count * sizeof(uint64_t)}};
-    if (!transport::writeAll(mSocket, iov, 4)) mBroken = true;
+    if (!transport::writeAll(mSocket, iov, 4)) {
+        mBroken = true;
+        return NO_ERROR;
+    }
+    // The reply's objects stay held until the daemon has translated them.
+    if (count > 0) waitForResponse(nullptr, true);
     return NO_ERROR;
 }
 
