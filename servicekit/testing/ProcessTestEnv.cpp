@@ -22,7 +22,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
     mPid = fork();
     if (mPid < 0) throw std::runtime_error("fork failed");
     if (mPid == 0) {
-        execv(args[0], args.data());
+        execvp(args[0], args.data());  // the emulator of a cross build is found on PATH
         perror(args[0]);
         _exit(127);
     }
