@@ -60,6 +60,18 @@ bool registered(const char* name) {
     return defaultServiceManager()->checkService(String16(name)) != nullptr;
 }
 
+// Runs a control command through the control object, as tvsimctl does.
+std::string control(const char* command) {
+    sp<android::IBinder> object = defaultServiceManager()->checkService(String16("tvsim.control"));
+    if (object == nullptr) return "no tvsim";
+    android::Parcel data, reply;
+    data.writeInterfaceToken(String16("tvsim.IControl"));
+    data.writeString8(String8(command));
+    if (object->transact(1, data, &reply) != android::NO_ERROR) return "no answer";
+    reply.readInt32();
+    return reply.readString8().c_str();
+}
+
 std::string writeFile(const std::string& name, const std::string& text) {
     const std::string path = "/tmp/tvsim-process-test-" + std::to_string(getpid()) + "-" + name;
     std::ofstream(path) << text;
@@ -193,6 +205,13 @@ TEST_F(TvsimProcess, EventsSentWithTvsimctlReachTheListeners) {
     }));
     EXPECT_EQ(tvsimctl({"event", "timer", "1"}), 1) << "not served here";
     EXPECT_EQ(tvsimctl({"frobnicate"}), 1);
+}
+
+TEST_F(TvsimProcess, TheChannelWalkExampleSucceedsAndItsClientIsDroppedWhenItEnds) {
+    const std::string before = control("clients");
+    ASSERT_NE(before.find("channel: "), std::string::npos) << before;
+    EXPECT_EQ(ChildProcess(builtProgram("channel_walk")).wait(), 0);
+    EXPECT_TRUE(eventually([&] { return control("clients") == before; })) << control("clients");
 }
 
 TEST(TvsimLifecycle, StopsCleanlyOnSigtermWhileClientsAreConnected) {
