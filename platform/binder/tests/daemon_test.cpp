@@ -1,0 +1,384 @@
+// binderd as a program (command line, socket file) and against bad input sent by a
+// raw socket client: each bad connection or transaction is refused, and everyone else
+// keeps working.
+#include "EchoService.h"
+#include "IpcTestSupport.h"
+
+#include <BinderWire.h>
+#include <FlatBinderObject.h>
+#include <binder/IServiceManager.h>
+#include <binder/ProcessState.h>
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace android;
+using namespace binderwire;
+using namespace ipctest;
+
+namespace {
+
+// The words of a parcel, written by hand.
+struct Words {
+    std::vector<uint8_t> bytes;
+    Words& i32(int32_t v) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
+        bytes.insert(bytes.end(), p, p + 4);
+        return *this;
+    }
+    Words& str16(const char* s) {
+        const size_t n = strlen(s);
+        i32(int32_t(n));
+        for (size_t i = 0; i <= n; ++i) {
+            const uint16_t ch = uint8_t(s[i]);
+            bytes.push_back(uint8_t(ch));
+            bytes.push_back(uint8_t(ch >> 8));
+        }
+        while (bytes.size() % 4) bytes.push_back(0);
+        return *this;
+    }
+    Words& token() { return i32(0x100).str16("android.os.IServiceManager"); }
+    Words& object(uint32_t type, uint64_t binder, uint64_t cookie) {
+        flat_binder_object obj{};
+        obj.type = type;
+        obj.flags = 0x17f;
+        obj.binder = binder;
+        obj.cookie = cookie;
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&obj);
+        bytes.insert(bytes.end(), p, p + sizeof obj);
+        return *this;
+    }
+};
+
+// A client that speaks the wire protocol by hand.
+class Raw {
+public:
+    explicit Raw(const std::string& path) {
+        mFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        connected = connect(mFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~Raw() { close(mFd); }
+
+    void send(const void* bytes, size_t size) {
+        ASSERT_EQ(ssize_t(size), ::send(mFd, bytes, size, MSG_NOSIGNAL));
+    }
+    void frame(uint32_t command, const void* fixed = nullptr, size_t size = 0) {
+        std::vector<uint8_t> f(sizeof(FrameHeader) + size);
+        const FrameHeader h{uint32_t(f.size()), command};
+        memcpy(f.data(), &h, sizeof h);
+        if (size) memcpy(f.data() + sizeof h, fixed, size);
+        send(f.data(), f.size());
+    }
+    // The hello exchange; returns the daemon's status (or 1 when it closed at once).
+    int32_t hello(uint32_t role, uint32_t processId = 0, uint32_t version = kProtocolVersion) {
+        const HelloRequest req{kMagic, version, role, processId};
+        frame(CMD_HELLO, &req, sizeof req);
+        uint32_t command;
+        std::vector<uint8_t> payload;
+        if (!read(&command, &payload) || command != EVT_HELLO_REPLY) return 1;
+        HelloReply reply;
+        memcpy(&reply, payload.data(), sizeof reply);
+        id = reply.processId;
+        return reply.status;
+    }
+    void transaction(uint32_t handle, uint32_t code, const std::vector<uint8_t>& data,
+                     const std::vector<uint64_t>& offsets, uint32_t flags = 0) {
+        const TransactionRequest tr{handle, code, flags, uint32_t(data.size()), uint32_t(offsets.size()), 0};
+        std::vector<uint8_t> f(parcelFrameLength(sizeof tr, data.size(), offsets.size()));
+        const FrameHeader h{uint32_t(f.size()), CMD_TRANSACTION};
+        memcpy(f.data(), &h, sizeof h);
+        memcpy(f.data() + sizeof h, &tr, sizeof tr);
+        if (!data.empty()) memcpy(f.data() + sizeof h + sizeof tr, data.data(), data.size());
+        if (!offsets.empty())
+            memcpy(f.data() + sizeof h + sizeof tr + align8(data.size()), offsets.data(), offsets.size() * 8);
+        send(f.data(), f.size());
+    }
+    // The next frame, or false when the daemon closed the connection (or said nothing).
+    bool read(uint32_t* command, std::vector<uint8_t>* payload) {
+        FrameHeader h;
+        if (!readExact(&h, sizeof h) || h.length < sizeof h) return false;
+        payload->resize(h.length - sizeof h);
+        *command = h.command;
+        return readExact(payload->data(), payload->size());
+    }
+    // The status of the next reply (skipping notices), or 1 when none came.
+    int32_t replyStatus() {
+        uint32_t command;
+        std::vector<uint8_t> payload;
+        while (read(&command, &payload)) {
+            if (command != EVT_REPLY) continue;
+            ReplyEvent ev;
+            memcpy(&ev, payload.data(), sizeof ev);
+            return ev.status;
+        }
+        return 1;
+    }
+    bool closedByDaemon() {
+        uint8_t byte;
+        for (;;) {
+            pollfd p{mFd, POLLIN, 0};
+            if (poll(&p, 1, 10000) != 1) return false;
+            const ssize_t n = recv(mFd, &byte, 1, 0);
+            if (n == 0) return true;
+            if (n < 0) return errno == ECONNRESET;
+        }
+    }
+
+    bool connected = false;
+    uint32_t id = 0;
+
+private:
+    bool readExact(void* buf, size_t size) {
+        uint8_t* p = static_cast<uint8_t*>(buf);
+        while (size > 0) {
+            pollfd pfd{mFd, POLLIN, 0};
+            if (poll(&pfd, 1, 10000) != 1) return false;
+            const ssize_t n = recv(mFd, p, size, 0);
+            if (n <= 0) return false;
+            p += n;
+            size -= size_t(n);
+        }
+        return true;
+    }
+    int mFd = -1;
+};
+
+// A process connection and one thread connection, by hand.
+struct RawProcess {
+    explicit RawProcess(const std::string& path) : process(path), thread(path) {
+        EXPECT_EQ(0, process.hello(ROLE_PROCESS));
+        EXPECT_EQ(0, thread.hello(ROLE_THREAD, process.id));
+    }
+    Raw process;
+    Raw thread;
+};
+
+constexpr int32_t kFailed = int32_t(0x80000002u);
+constexpr uint32_t kPing = 0x5f504e47;
+
+class DaemonInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mService = Child::fork([](int ready, int) {
+            ProcessState::self()->startThreadPool();
+            if (defaultServiceManager()->addService(String16("test.echo"), new EchoService) != NO_ERROR)
+                return 10;
+            const char byte = 'r';
+            if (write(ready, &byte, 1) != 1) return 11;
+            for (;;) pause();
+        });
+        ASSERT_TRUE(mService.waitReady());
+    }
+    void TearDown() override {
+        // Everyone else still works, and the daemon is alive to the end.
+        const sp<IEcho> echo =
+            interface_cast<IEcho>(defaultServiceManager()->checkService(String16("test.echo")));
+        ASSERT_NE(nullptr, echo);
+        EXPECT_EQ(42, echo->echoInt(41));
+        mService = Child();
+        EXPECT_EQ(0, mDaemon.stop());
+    }
+
+    Daemon mDaemon;
+    Child mService;
+};
+
+}  // namespace
+
+TEST_F(DaemonInput, MalformedConnectionsAreClosed) {
+    const FrameHeader oversized{uint32_t(2 * 1024 * 1024), CMD_TRANSACTION};
+    const FrameHeader odd{12, CMD_HELLO};
+    const FrameHeader unknown{8, 99};
+    const FrameHeader daemonsOwn{8, EVT_SPAWN_LOOPER};
+    const TransactionRequest lying{0, kPing, 0, 100, 0, 0};  // says 100 bytes of data, has none
+    const struct {
+        const char* name;
+        bool hello;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"garbage before the hello", false, {'G', 'A', 'R', 'B', 'A', 'G', 'E', '!'}},
+        {"first frame is not a hello", false, {8, 0, 0, 0, CMD_ENTER_LOOPER, 0, 0, 0}},
+        {"length not a multiple of 8", false,
+         [&] {
+             std::vector<uint8_t> b(12, 0);
+             memcpy(b.data(), &odd, sizeof odd);
+             return b;
+         }()},
+        {"oversized frame", true,
+         std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&oversized),
+                              reinterpret_cast<const uint8_t*>(&oversized) + sizeof oversized)},
+        {"unknown command", true,
+         std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&unknown),
+                              reinterpret_cast<const uint8_t*>(&unknown) + sizeof unknown)},
+        {"a daemon's command sent by a client", true,
+         std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&daemonsOwn),
+                              reinterpret_cast<const uint8_t*>(&daemonsOwn) + sizeof daemonsOwn)},
+        {"parcel sizes disagree with the frame", true,
+         [&] {
+             std::vector<uint8_t> b(sizeof(FrameHeader) + sizeof lying);
+             const FrameHeader h{uint32_t(b.size()), CMD_TRANSACTION};
+             memcpy(b.data(), &h, sizeof h);
+             memcpy(b.data() + sizeof h, &lying, sizeof lying);
+             return b;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Raw raw(mDaemon.socketPath());
+        ASSERT_TRUE(raw.connected);
+        if (c.hello) {
+            ASSERT_EQ(0, raw.hello(ROLE_PROCESS));
+        }
+        raw.send(c.bytes.data(), c.bytes.size());
+        EXPECT_TRUE(raw.closedByDaemon());
+    }
+}
+
+TEST_F(DaemonInput, BadHellosAreRefused) {
+    {
+        Raw raw(mDaemon.socketPath());
+        EXPECT_EQ(-71, raw.hello(ROLE_PROCESS, 0, kProtocolVersion + 1));  // the version word is checked
+        EXPECT_TRUE(raw.closedByDaemon());
+    }
+    {
+        Raw raw(mDaemon.socketPath());
+        EXPECT_EQ(-1, raw.hello(ROLE_THREAD, 9999));  // no such process
+        EXPECT_TRUE(raw.closedByDaemon());
+    }
+    {
+        Raw raw(mDaemon.socketPath());
+        ASSERT_EQ(0, raw.hello(ROLE_PROCESS));
+        raw.frame(CMD_HELLO);
+        EXPECT_TRUE(raw.closedByDaemon());  // a second hello
+    }
+    {
+        Raw raw(mDaemon.socketPath());
+        ASSERT_EQ(0, raw.hello(ROLE_PROCESS));
+        raw.transaction(0, kPing, {}, {});
+        EXPECT_TRUE(raw.closedByDaemon());  // transactions belong to thread connections
+    }
+    // A thread connection cannot join another process.
+    Raw owner(mDaemon.socketPath());
+    ASSERT_EQ(0, owner.hello(ROLE_PROCESS));
+    const uint32_t id = owner.id;
+    const std::string path = mDaemon.socketPath();
+    Child other = Child::fork([id, path](int, int) {
+        Raw raw(path);
+        return raw.hello(ROLE_THREAD, id) == -1 && raw.closedByDaemon() ? 0 : 1;
+    });
+    EXPECT_EQ(0, other.wait());
+}
+
+TEST_F(DaemonInput, UntrustworthyTransactionsFailAndTheConnectionGoesOn) {
+    RawProcess p(mDaemon.socketPath());
+    // A service of this raw process, so that a pointer is registered with one cookie.
+    Words add;
+    add.token().str16("test.raw").object(BINDER_TYPE_BINDER, 0x1000, 0x2000).i32(0);
+    p.thread.transaction(0, 3, add.bytes, {add.bytes.size() - 28});
+    ASSERT_EQ(0, p.thread.replyStatus());
+
+    const std::vector<uint8_t> oneObject = Words().object(BINDER_TYPE_HANDLE, 0, 0).bytes;
+    const std::vector<uint8_t> twoObjects =
+        Words().object(BINDER_TYPE_BINDER, 0x1000, 0x2000).object(BINDER_TYPE_BINDER, 0x1000, 0x2000).bytes;
+    const struct {
+        const char* name;
+        uint32_t target;
+        std::vector<uint8_t> data;
+        std::vector<uint64_t> offsets;
+    } cases[] = {
+        {"offset out of range", 0, oneObject, {8}},
+        {"offset past the data", 0, oneObject, {1u << 20}},
+        {"misaligned offset", 0, Words().i32(0).object(BINDER_TYPE_HANDLE, 1, 0).bytes, {2}},
+        {"offsets not ascending", 0, twoObjects, {24, 0}},
+        {"overlapping objects", 0, twoObjects, {0, 8}},
+        {"handle the sender does not hold", 0, Words().object(BINDER_TYPE_HANDLE, 77, 0).bytes, {0}},
+        {"pointer registered with another cookie",
+         0,
+         Words().object(BINDER_TYPE_BINDER, 0x1000, 0x3000).bytes,
+         {0}},
+        {"file descriptor", 0, Words().object(BINDER_TYPE_FD, 3, 0).bytes, {0}},
+        {"unknown object type", 0, Words().object(0x12345678, 1, 0).bytes, {0}},
+        {"target handle the sender does not hold", 55, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.thread.transaction(c.target, kPing, c.data, c.offsets);
+        EXPECT_EQ(kFailed, p.thread.replyStatus());
+        // The connection still serves a sound call.
+        p.thread.transaction(0, kPing, {}, {});
+        EXPECT_EQ(0, p.thread.replyStatus());
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// The program
+
+namespace {
+
+int runToEnd(const std::vector<std::string>& extra) {
+    std::vector<std::string> argv = binderdCommand();
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return Child::exec(argv).wait();
+}
+
+bool answers(const std::string& path) {
+    Raw raw(path);
+    return raw.connected && raw.hello(ROLE_PROCESS) == 0;
+}
+
+}  // namespace
+
+TEST(DaemonProgram, SocketLifecycle) {
+    char dir[] = "/tmp/binderd-cli-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    const std::string path = std::string(dir) + "/nested/run/socket";
+
+    std::vector<std::string> argv = binderdCommand();
+    argv.insert(argv.end(), {"--socket", path});
+    Child daemon = Child::exec(argv);
+    ASSERT_TRUE(Daemon::waitForSocket(path)) << "the parent directories are made";
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(0666u, st.st_mode & 0777);
+    EXPECT_TRUE(answers(path));
+
+    // A second daemon on a live socket refuses to start and leaves the first alone.
+    EXPECT_EQ(1, runToEnd({"--socket", path}));
+    EXPECT_TRUE(answers(path));
+
+    daemon.kill(SIGTERM);
+    EXPECT_EQ(0, daemon.wait());
+    EXPECT_NE(0, stat(path.c_str(), &st)) << "the socket is removed at exit";
+
+    // A stale socket file (nobody listening) is replaced.
+    const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(0, bind(stale, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+    close(stale);
+    EXPECT_FALSE(answers(path));
+    // The socket comes from BINDER_SOCKET when --socket is not given.
+    setenv("BINDER_SOCKET", path.c_str(), 1);
+    daemon = Child::exec(binderdCommand());
+    EXPECT_TRUE(ipctest::eventually([&] { return answers(path); }));
+    daemon.kill(SIGINT);
+    EXPECT_EQ(0, daemon.wait());
+
+    EXPECT_EQ(2, runToEnd({"--bogus"}));
+    rmdir((std::string(dir) + "/nested/run").c_str());
+    rmdir((std::string(dir) + "/nested").c_str());
+    rmdir(dir);
+}
