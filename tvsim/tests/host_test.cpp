@@ -330,6 +330,25 @@ TEST_F(TvsimNeverChanging, ConnectEventsGoToEachNewClientInOrder) {
     EXPECT_EQ(clock.sleptMicros(), 50000u + 5000u) << "the second event waits 50 ms; CONNECT waits 5 ms";
 }
 
+class TvsimStartEvents : public TvsimServices {
+protected:
+    TvsimStartEvents()
+        : TvsimServices(R"({ "events": [ { "service": "channel", "code": 1, "args": [2], "afterMs": 700 },
+                                         { "service": "channel", "code": 1, "args": [1], "afterMs": 200 } ] })") {
+    }
+};
+
+TEST_F(TvsimStartEvents, GoInTimeOrderToTheClientsConnectedThen) {
+    FastClock fast;
+    sp<ChannelClient> client = new ChannelClient;
+    sp<IChannelManager> channels = connectChannel(client);
+    mHost.startEvents();
+    EXPECT_TRUE(eventually([&] {
+        return client->events() == std::vector<std::string>{"Template(1,0,0)", "Template(2,0,0)"};
+    }));
+    EXPECT_EQ(fast.clock.sleptMicros(), 700000u);
+}
+
 TEST(TvsimHostScenario, DelaysAndEventsThatDoNotFitTheServiceAreRefused) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"({"delays": {"channel": {"programUpp": 1}}})",
