@@ -100,7 +100,7 @@ bool isHandleType(uint32_t type) {
 
 }  // namespace
 
-Driver::Driver(uid_t ownUid, pid_t ownPid) : mOwnUid(ownUid), mOwnPid(ownPid) {
+Driver::Driver(uid_t ownUid, pid_t ownPid) : mOwnUid(ownUid) {
     mServiceManager = newProcess(ownPid, ownUid);
     mServiceManager->isServiceManager = true;
     auto node = std::make_unique<Node>();

@@ -211,7 +211,6 @@ private:
     void logOnce(Conn* c, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
     const uid_t mOwnUid;
-    const pid_t mOwnPid;
     int mEpoll = -1;
     uint32_t mNextProcessId = 1;
     uint32_t mNextToken = 1;
