@@ -52,7 +52,10 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 }
 
 bool ChildProcess::running() const {
-    return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0;
+    if (mPid <= 0) return false;
+    siginfo_t info{};
+    // WNOWAIT leaves the child waitable, so wait() still sees its status.
+    return waitid(P_PID, id_t(mPid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 void ChildProcess::kill(int signal) {
