@@ -80,7 +80,6 @@ class FakeChannelManager : public BnChannelManager {
 public:
     using String8 = android::String8;
 
-
     void disconnect() override { note("disconnect"); }
     void addProgramToFavorite(int32_t favoriteId, int32_t programNo, int16_t programType,
                               int32_t programId) override {
@@ -111,8 +110,7 @@ public:
         note("getProgramCount", programCountType);
         return 40 + programCountType;
     }
-    void getProgramInfo(ProgramInfoQueryCriteria& q, int32_t programInfoType,
-                        ProgramInfo* pResult) override {
+    void getProgramInfo(ProgramInfoQueryCriteria& q, int32_t programInfoType, ProgramInfo* pResult) override {
         note("getProgramInfo", q.number, q.queryIndex, q.serviceType, programInfoType);
         *pResult = program;
     }
