@@ -30,10 +30,12 @@ run_tests() {
 # prefix, builds tests/consumer against that prefix alone, runs it and checks that its
 # own log line and libutils' both come out in the system's format.
 install_and_consume() {
-  local build="$1" work="$2"
+  local build work
+  build="$(cd "$1" && pwd)"
+  rm -rf "$2"
+  mkdir -p "$2"
+  work="$(cd "$2" && pwd)"
   local prefix="$work/prefix" consumer="$work/consumer"
-  rm -rf "$work"
-  mkdir -p "$work"
   cmake --install "$build" --prefix "$prefix" >"$work/install.log"
   cmake -S "$ROOT/tests/consumer" -B "$consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >"$work/configure.log"
