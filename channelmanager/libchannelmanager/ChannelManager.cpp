@@ -18,7 +18,7 @@ Mutex& ChannelManager::mLock = Lookup::mLock;
 sp<IChannelManagerService>& ChannelManager::mChannelManagerService = Lookup::mService;
 sp<ChannelManager::DeathNotifier>& ChannelManager::mDeathNotifier = Lookup::mDeathNotifier;
 
-const sp<IChannelManagerService>& ChannelManager::getChannelManagerService() {
+sp<IChannelManagerService> ChannelManager::getChannelManagerService() {
     return getService();
 }
 

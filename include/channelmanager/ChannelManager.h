@@ -43,7 +43,7 @@ public:
     static android::Mutex& mLock;
     static android::sp<IChannelManagerService>& mChannelManagerService;
     static android::sp<DeathNotifier>& mDeathNotifier;
-    static const android::sp<IChannelManagerService>& getChannelManagerService();
+    static android::sp<IChannelManagerService> getChannelManagerService();
 
     ChannelManager();
     ~ChannelManager() override;

@@ -55,7 +55,7 @@ public:
     using DeathNotifier = servicekit::ServiceLookup<TvManagerSpec>::DeathNotifier;
 
     // The entry interface, looked up under mLock (at most three attempts); null on failure.
-    static const android::sp<ITvManagerService>& getTvManagerService();
+    static android::sp<ITvManagerService> getTvManagerService();
     // A new object connected as the service's callback, or null. The object is kept
     // as the one linked for the main interface's death.
     static android::sp<TvManager> connect();

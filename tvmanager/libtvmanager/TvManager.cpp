@@ -45,7 +45,7 @@ void logSwitchSource() {
 
 }  // namespace
 
-const sp<ITvManagerService>& TvManager::getTvManagerService() {
+sp<ITvManagerService> TvManager::getTvManagerService() {
     return Lookup::getService();
 }
 

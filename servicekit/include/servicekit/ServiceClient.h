@@ -69,7 +69,9 @@ public:
     };
 
     // Looks the service up (at most three attempts, two waiting warnings) under mLock.
-    static const sp<Entry>& getService() {
+    // Returns a copy taken under the lock: the entry's death clears the static on a
+    // binder thread, so a reference read after the lock is released would race.
+    static sp<Entry> getService() {
         android::Mutex::Autolock _l(mLock, nullptr, nullptr, 0);
         if (mService != nullptr) return mService;
         sp<android::IServiceManager> sm = android::defaultServiceManager();
@@ -89,17 +91,28 @@ public:
         return mService;
     }
 
-    static android::Mutex mLock;
-    static sp<Entry> mService;
-    static sp<DeathNotifier> mDeathNotifier;
+    // The class-wide statics live in one object, so their destruction order at exit is
+    // fixed: the notifier goes first, while the lock and the handle it uses still exist.
+    struct State {
+        android::Mutex lock;
+        sp<Entry> service;
+        sp<DeathNotifier> notifier;
+    };
+    static State state;
+    static android::Mutex& mLock;
+    static sp<Entry>& mService;
+    static sp<DeathNotifier>& mDeathNotifier;
 };
 
 template <class Spec>
-android::Mutex ServiceLookup<Spec>::mLock;
+typename ServiceLookup<Spec>::State ServiceLookup<Spec>::state;
 template <class Spec>
-sp<typename Spec::Entry> ServiceLookup<Spec>::mService;
+android::Mutex& ServiceLookup<Spec>::mLock = ServiceLookup<Spec>::state.lock;
 template <class Spec>
-sp<typename ServiceLookup<Spec>::DeathNotifier> ServiceLookup<Spec>::mDeathNotifier;
+sp<typename Spec::Entry>& ServiceLookup<Spec>::mService = ServiceLookup<Spec>::state.service;
+template <class Spec>
+sp<typename ServiceLookup<Spec>::DeathNotifier>& ServiceLookup<Spec>::mDeathNotifier =
+    ServiceLookup<Spec>::state.notifier;
 
 // The per-object callback part: the object is the service's callback stub, watches
 // the main interface's binder, and forwards events to its listener.
@@ -142,7 +155,7 @@ class ServiceClient : public ClientCallback<Spec> {
 public:
     using Main = typename Spec::Main;
 
-    static const sp<typename Spec::Entry>& getService() { return ServiceLookup<Spec>::getService(); }
+    static sp<typename Spec::Entry> getService() { return ServiceLookup<Spec>::getService(); }
 
     static sp<Self> connect() {
         sp<Self> client = new Self();
