@@ -313,8 +313,8 @@ void IPCThreadState::freeBuffer(Parcel*, const uint8_t*, size_t, const binder_si
 }
 
 status_t IPCThreadState::executeCommand(const Frame& f) {
-    // Once the process has begun to exit, binder threads take no new work.
-    if (transport::exiting() && !transport::isExitingThread()) transport::park();
+    // Once the process has begun to exit, binder threads take no new work: each piece
+    // of user code runs between enterHandler() and leaveHandler().
     switch (f.command) {
         case EVT_TRANSACTION:
             executeTransaction(f);
@@ -322,7 +322,9 @@ status_t IPCThreadState::executeCommand(const Frame& f) {
         case EVT_RELEASE_NODE: {
             NodeRelease nr;
             memcpy(&nr, f.payload, sizeof nr);
+            if (!transport::enterHandler()) transport::park();
             mProcess->releaseLocalObject(nr.cookie, nr.count);
+            transport::leaveHandler();
             sendSimple(CMD_NOTICE_DONE, nullptr, 0);
             return NO_ERROR;
         }
@@ -332,13 +334,11 @@ status_t IPCThreadState::executeCommand(const Frame& f) {
         case EVT_DEAD_BINDER: {
             HandleCookie hc;
             memcpy(&hc, f.payload, sizeof hc);
+            if (!transport::enterHandler()) transport::park();
             sp<BpBinder> proxy = mProcess->proxyForDeathNotice(int32_t(hc.handle), hc.cookie);
-            if (proxy != nullptr) {
-                transport::enterHandler();
-                proxy->sendObituary();
-                transport::leaveHandler();
-            }
+            if (proxy != nullptr) proxy->sendObituary();
             proxy.clear();
+            transport::leaveHandler();
             sendSimple(CMD_DEAD_BINDER_DONE, &hc, sizeof hc);
             return NO_ERROR;
         }
@@ -357,6 +357,8 @@ void IPCThreadState::executeTransaction(const Frame& f) {
     const uint8_t* data = f.payload + sizeof ev;
     const bool oneway = (ev.flags & TF_ONE_WAY) != 0;
     status_t error;
+    // The call, and the parcels whose objects user code may own, run as a handler.
+    if (!transport::enterHandler()) transport::park();
     {
         Parcel buffer;
         fillParcel(&buffer, data, ev.dataSize, data + align8(ev.dataSize), ev.objectCount, ev.bufferToken);
@@ -370,14 +372,12 @@ void IPCThreadState::executeTransaction(const Frame& f) {
         mLastTransactionBinderFlags = int32_t(ev.flags);
 
         Parcel reply;
-        transport::enterHandler();
         if (ev.target != 0) {
             sp<BBinder> b(reinterpret_cast<BBinder*>(uintptr_t(ev.cookie)));
             error = b->transact(ev.code, buffer, &reply, ev.flags);
         } else {
             error = UNKNOWN_TRANSACTION;
         }
-        transport::leaveHandler();
 
         mCallingPid = savedPid;
         mCallingUid = savedUid;
@@ -385,6 +385,7 @@ void IPCThreadState::executeTransaction(const Frame& f) {
         mLastTransactionBinderFlags = savedFlags;
         if (!oneway) sendReply(reply, error < NO_ERROR ? error : NO_ERROR);
     }
+    transport::leaveHandler();
     if (oneway) sendSimple(CMD_ONEWAY_DONE, nullptr, 0);
 }
 

@@ -67,15 +67,12 @@ bool exiting() {
     return gExit.exiting;
 }
 
-bool isExitingThread() {
+bool enterHandler() {
     std::lock_guard<std::mutex> guard(gExit.lock);
-    return gExit.exiting && pthread_equal(gExit.exitThread, pthread_self());
-}
-
-void enterHandler() {
-    std::lock_guard<std::mutex> guard(gExit.lock);
+    if (gExit.exiting && !pthread_equal(gExit.exitThread, pthread_self())) return false;
     gExit.handlers++;
     tInHandler++;
+    return true;
 }
 
 void leaveHandler() {

@@ -26,8 +26,9 @@ bool writeSimple(int fd, uint32_t command, const void* payload, size_t size);
 // Process-wide exit state: once the process has begun to exit, binder threads stop
 // taking new work (see ProcessState.cpp).
 bool exiting();
-bool isExitingThread();
-void enterHandler();
+// Marks the calling thread as running user code; false once the process is exiting
+// (for any thread but the one that runs the exit).
+bool enterHandler();
 void leaveHandler();
 // Blocks the calling thread for good; used by binder threads once exit has begun.
 [[noreturn]] void park();

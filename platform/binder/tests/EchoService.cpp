@@ -5,8 +5,10 @@
 #include <binder/IPCThreadState.h>
 
 #include <sched.h>
+
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <thread>
 
 namespace ipctest {
 
@@ -119,6 +121,12 @@ status_t BpEcho::echoBlob(const std::vector<uint8_t>& in, std::vector<uint8_t>* 
     out->resize(size_t(std::max(reply.readInt32(), 0)));
     if (!out->empty()) reply.read(out->data(), out->size());
     return status;
+}
+
+void BpEcho::startCallbacks(const sp<IBinder>& binder) {
+    Parcel data, reply;
+    begin(data).writeStrongBinder(binder);
+    remote()->transact(START_CALLBACKS, data, &reply);
 }
 
 status_t BnEcho::onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) {
@@ -262,6 +270,16 @@ int32_t EchoService::liveSessions() {
 status_t EchoService::echoBlob(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
     *out = in;
     return NO_ERROR;
+}
+
+void EchoService::startCallbacks(const sp<IBinder>& binder) {
+    std::thread([binder] {
+        for (int32_t i = 0;; ++i) {
+            Parcel data, reply;
+            begin(data).writeInt32(i);
+            if (binder->transact(ECHO_INT, data, &reply) != NO_ERROR) return;
+        }
+    }).detach();
 }
 
 }  // namespace ipctest

@@ -33,6 +33,7 @@ public:
         NEW_SESSION,
         LIVE_SESSIONS,
         ECHO_BLOB,
+        START_CALLBACKS,
     };
 
     struct Log {
@@ -62,6 +63,8 @@ public:
     virtual sp<android::IBinder> newSession() = 0;
     virtual int32_t liveSessions() = 0;
     virtual status_t echoBlob(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) = 0;
+    // Starts a service thread that calls echoInt() on `binder` until a call fails.
+    virtual void startCallbacks(const sp<android::IBinder>& binder) = 0;
 };
 
 class BpEcho : public android::BpInterface<IEcho> {
@@ -79,6 +82,7 @@ public:
     sp<android::IBinder> newSession() override;
     int32_t liveSessions() override;
     status_t echoBlob(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) override;
+    void startCallbacks(const sp<android::IBinder>& binder) override;
 };
 
 class BnEcho : public android::BnInterface<IEcho> {
@@ -104,6 +108,7 @@ public:
     sp<android::IBinder> newSession() override;
     int32_t liveSessions() override;
     status_t echoBlob(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) override;
+    void startCallbacks(const sp<android::IBinder>& binder) override;
 
     // The thread id of the last echoInt() call.
     std::atomic<int32_t> lastTid{0};

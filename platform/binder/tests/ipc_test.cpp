@@ -31,8 +31,9 @@ sp<IEcho> lookup(const char* name) {
 }
 
 // A child that registers an EchoService under `name`, starts its pool and serves.
-int serveEcho(const char* name, int readyFd, int offset = 1, int enteredFd = -1) {
+int serveEcho(const char* name, int readyFd, int offset = 1, int enteredFd = -1, int maxThreads = -1) {
     sp<ProcessState> proc = ProcessState::self();
+    if (maxThreads >= 0) proc->setThreadPoolMaxThreadCount(size_t(maxThreads));
     proc->startThreadPool();
     const status_t st =
         defaultServiceManager()->addService(String16(name), new EchoService(offset, enteredFd));
@@ -50,9 +51,9 @@ protected:
         EXPECT_EQ(0, mDaemon.stop());
     }
 
-    Child& startService(const char* name, int offset = 1, int enteredFd = -1) {
-        mChildren.push_back(
-            Child::fork([=](int ready, int) { return serveEcho(name, ready, offset, enteredFd); }));
+    Child& startService(const char* name, int offset = 1, int enteredFd = -1, int maxThreads = -1) {
+        mChildren.push_back(Child::fork(
+            [=](int ready, int) { return serveEcho(name, ready, offset, enteredFd, maxThreads); }));
         EXPECT_TRUE(mChildren.back().waitReady()) << "service " << name << " did not start";
         return mChildren.back();
     }
@@ -249,18 +250,15 @@ TEST_F(Ipc, CallingIdentityIsTheSender) {
 // ---------------------------------------------------------------------------------
 // Threads and one-way calls
 
-TEST_F(Ipc, EightThreadsCallAtOnce) {
-    startService("test.echo");
-    const sp<IEcho> echo = lookup("test.echo");
-    ASSERT_NE(nullptr, echo);
-    std::atomic<int> wrong{0};
+// The distinct names of the service threads that served `echo` while 8 threads called it.
+static std::set<std::string> callFromEightThreads(const sp<IEcho>& echo, std::atomic<int>* wrong) {
     std::mutex namesLock;
     std::set<std::string> names;
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 200; ++i) {
-                if (echo->echoInt(t * 1000 + i) != t * 1000 + i + 1) wrong++;
+                if (echo->echoInt(t * 1000 + i) != t * 1000 + i + 1) (*wrong)++;
                 if (i % 20 == 0) {
                     const std::string name = echo->who().threadName;
                     std::lock_guard<std::mutex> guard(namesLock);
@@ -270,11 +268,30 @@ TEST_F(Ipc, EightThreadsCallAtOnce) {
         });
     }
     for (std::thread& th : threads) th.join();
+    return names;
+}
+
+TEST_F(Ipc, EightThreadsCallAtOnce) {
+    startService("test.echo");
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    std::atomic<int> wrong{0};
+    const std::set<std::string> names = callFromEightThreads(echo, &wrong);
     EXPECT_EQ(0, wrong.load());
     const std::regex poolName("Binder_[0-9A-F]+");
     for (const std::string& n : names) EXPECT_TRUE(std::regex_match(n, poolName)) << n;
     EXPECT_GE(names.size(), 2u) << "the pool never grew";
     EXPECT_LE(names.size(), 16u);
+}
+
+TEST_F(Ipc, PoolStaysWithinItsMaximum) {
+    startService("test.echo", 1, -1, 2);
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    std::atomic<int> wrong{0};
+    const std::set<std::string> names = callFromEightThreads(echo, &wrong);
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_LE(names.size(), 3u);  // the first looper and two spawned ones
 }
 
 TEST_F(Ipc, OneWayCallsArriveInOrderOneAtATime) {
@@ -455,18 +472,11 @@ TEST_F(Ipc, ClientExitingMidTrafficEndsCleanly) {
             ProcessState::self()->startThreadPool();
             const sp<IEcho> echo = lookup("test.echo");
             if (echo == nullptr) return 50;
-            // The service calls this process back while its own threads call out.
+            // The service calls this process back on its pool threads, without pause,
+            // while the main thread calls out and then leaves through exit().
             const sp<EchoService> mine = new EchoService;
-            std::atomic<bool> stop{false};
-            for (int t = 0; t < 3; ++t) {
-                std::thread([echo, mine] {
-                    for (;;) {
-                        echo->echoInt(1);
-                        echo->callBinder(mine, 2);
-                    }
-                }).detach();
-            }
-            platform::sleepMicros(30000);
+            for (int i = 0; i < 3; ++i) echo->startCallbacks(mine);
+            for (int i = 0; i < 200; ++i) echo->echoInt(i);
             exit(0);
         });
         EXPECT_EQ(0, client.wait()) << "round " << round;
