@@ -1,5 +1,7 @@
 #include "IpcTestSupport.h"
 
+#include "IpcTestConfig.h"
+
 #include <platform/Clock.h>
 
 #include <sys/prctl.h>
@@ -84,7 +86,7 @@ Child Child::exec(const std::vector<std::string>& argv) {
     if (c.mPid < 0) throw std::runtime_error("fork failed");
     if (c.mPid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        execv(args[0], args.data());
+        execvp(args[0], args.data());
         perror(args[0]);
         _exit(127);
     }
