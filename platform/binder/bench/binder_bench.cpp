@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
     };
 
     // The cases take turns, so that a disturbance of the machine does not fall on one.
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 10;
     const int perRound = std::max(20, iterations / kRounds);
     Samples raw, relay1, binder1, relay8, binder8;
     for (int round = 0; round < kRounds; ++round) {

@@ -31,6 +31,7 @@ constexpr size_t kInitialInput = 4096;
 
 // A received parcel's storage: this header, the data, then the offsets (aligned).
 struct ReceivedBuffer {
+    ProcessState* process;
     uint32_t token;
     uint32_t objectCount;
     size_t dataSize;
@@ -291,6 +292,7 @@ void IPCThreadState::fillParcel(Parcel* parcel, const uint8_t* data, size_t data
                                 size_t objectCount, uint32_t bufferToken) {
     ReceivedBuffer* buf = static_cast<ReceivedBuffer*>(
         malloc(sizeof(ReceivedBuffer) + align8(dataSize) + objectCount * sizeof(uint64_t)));
+    buf->process = mProcess.get();
     buf->token = bufferToken;
     buf->objectCount = uint32_t(objectCount);
     buf->dataSize = dataSize;
@@ -303,7 +305,7 @@ void IPCThreadState::fillParcel(Parcel* parcel, const uint8_t* data, size_t data
 
 void IPCThreadState::freeBuffer(Parcel*, const uint8_t*, size_t, const binder_size_t*, size_t, void* cookie) {
     ReceivedBuffer* buf = static_cast<ReceivedBuffer*>(cookie);
-    const sp<ProcessState> proc = ProcessState::self();
+    ProcessState* proc = buf->process;
     proc->unpinReceivedHandles(buf->data(), buf->dataSize, buf->objects(), buf->objectCount);
     if (buf->token != 0) {
         const BufferToken bt{buf->token, 0};

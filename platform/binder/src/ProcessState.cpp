@@ -39,12 +39,15 @@ const char* const kDefaultSocket = "/run/binder/socket";
 std::mutex& gProcessLock = *new std::mutex;
 sp<ProcessState>* gProcess = nullptr;
 
+// Handlers count themselves without a lock; the exit and a handler that starts at the
+// same moment meet through the two sequentially consistent atomics (a handler either
+// sees `exiting` and backs out, or the exit sees it counted and waits for it).
 struct ExitState {
-    std::mutex lock;
+    std::mutex lock;  // for the exit's wait only
     std::condition_variable idle;
-    bool exiting = false;
-    pthread_t exitThread{};
-    int handlers = 0;
+    std::atomic<bool> exiting{false};
+    pthread_t exitThread{};  // written before `exiting` is set
+    std::atomic<int> handlers{0};
 };
 ExitState& gExit = *new ExitState;
 thread_local int tInHandler = 0;
@@ -62,24 +65,35 @@ bool readObjectAt(const uint8_t* data, size_t dataSize, uint64_t offset, flat_bi
 
 namespace transport {
 
+namespace {
+
+void leaveHandlerCount() {
+    gExit.handlers.fetch_sub(1);
+    if (gExit.exiting.load()) {
+        std::lock_guard<std::mutex> guard(gExit.lock);
+        gExit.idle.notify_all();
+    }
+}
+
+}  // namespace
+
 bool exiting() {
-    std::lock_guard<std::mutex> guard(gExit.lock);
-    return gExit.exiting;
+    return gExit.exiting.load();
 }
 
 bool enterHandler() {
-    std::lock_guard<std::mutex> guard(gExit.lock);
-    if (gExit.exiting && !pthread_equal(gExit.exitThread, pthread_self())) return false;
-    gExit.handlers++;
+    gExit.handlers.fetch_add(1);
+    if (gExit.exiting.load() && !pthread_equal(gExit.exitThread, pthread_self())) {
+        leaveHandlerCount();
+        return false;
+    }
     tInHandler++;
     return true;
 }
 
 void leaveHandler() {
-    std::lock_guard<std::mutex> guard(gExit.lock);
-    gExit.handlers--;
     tInHandler--;
-    gExit.idle.notify_all();
+    leaveHandlerCount();
 }
 
 void park() {
@@ -90,10 +104,10 @@ void park() {
 
 void ProcessState::onProcessExit() {
     std::unique_lock<std::mutex> guard(gExit.lock);
-    gExit.exiting = true;
     gExit.exitThread = pthread_self();
+    gExit.exiting.store(true);
     const int own = tInHandler;
-    gExit.idle.wait_for(guard, kExitGrace, [own] { return gExit.handlers <= own; });
+    gExit.idle.wait_for(guard, kExitGrace, [own] { return gExit.handlers.load() <= own; });
 }
 
 sp<ProcessState> ProcessState::self() {
@@ -178,6 +192,7 @@ void ProcessState::releaseEntryLocked(int32_t handle, std::map<int32_t, handle_e
 
 void ProcessState::pinReceivedHandles(const uint8_t* data, size_t dataSize, const uint64_t* objects,
                                       size_t count) {
+    if (count == 0) return;
     std::lock_guard<std::mutex> guard(mLock);
     for (size_t i = 0; i < count; ++i) {
         flat_binder_object obj;
@@ -192,6 +207,7 @@ void ProcessState::pinReceivedHandles(const uint8_t* data, size_t dataSize, cons
 
 void ProcessState::unpinReceivedHandles(const uint8_t* data, size_t dataSize, const uint64_t* objects,
                                         size_t count) {
+    if (count == 0) return;
     std::lock_guard<std::mutex> guard(mLock);
     for (size_t i = 0; i < count; ++i) {
         flat_binder_object obj;
@@ -207,6 +223,7 @@ void ProcessState::unpinReceivedHandles(const uint8_t* data, size_t dataSize, co
 
 void ProcessState::acquireLocalObjects(const uint8_t* data, size_t dataSize, const uint64_t* objects,
                                        size_t count) {
+    if (count == 0) return;
     std::lock_guard<std::mutex> guard(mLock);
     for (size_t i = 0; i < count; ++i) {
         flat_binder_object obj;
