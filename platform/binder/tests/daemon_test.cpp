@@ -124,6 +124,22 @@ public:
         }
         return 1;
     }
+    // The next reply (skipping notices): its status, data and offsets.
+    bool reply(ReplyEvent* ev, std::vector<uint8_t>* data, std::vector<uint64_t>* offsets) {
+        uint32_t command;
+        std::vector<uint8_t> payload;
+        while (read(&command, &payload)) {
+            if (command != EVT_REPLY) continue;
+            memcpy(ev, payload.data(), sizeof *ev);
+            data->assign(payload.begin() + sizeof *ev, payload.begin() + long(sizeof *ev + ev->dataSize));
+            offsets->resize(ev->objectCount);
+            if (ev->objectCount)
+                memcpy(offsets->data(), payload.data() + sizeof *ev + align8(ev->dataSize),
+                       ev->objectCount * 8);
+            return true;
+        }
+        return false;
+    }
     bool closedByDaemon() {
         uint8_t byte;
         for (;;) {
@@ -319,6 +335,53 @@ TEST_F(DaemonInput, UntrustworthyTransactionsFailAndTheConnectionGoesOn) {
         p.thread.transaction(0, kPing, {}, {});
         EXPECT_EQ(0, p.thread.replyStatus());
     }
+}
+
+// The service manager's reply forms, word for word.
+TEST_F(DaemonInput, ServiceManagerRepliesInItsWireForms) {
+    RawProcess p(mDaemon.socketPath());
+    ReplyEvent ev;
+    std::vector<uint8_t> data;
+    std::vector<uint64_t> offsets;
+    for (uint32_t code : {1u, 2u}) {  // GET and CHECK answer alike
+        SCOPED_TRACE(code);
+        // Found: one handle object, listed at offset 0.
+        p.thread.transaction(0, code, Words().token().str16("test.echo").bytes, {});
+        ASSERT_TRUE(p.thread.reply(&ev, &data, &offsets));
+        EXPECT_EQ(0, ev.status);
+        ASSERT_EQ(24u, data.size());
+        EXPECT_EQ(std::vector<uint64_t>{0}, offsets);
+        flat_binder_object obj;
+        memcpy(&obj, data.data(), sizeof obj);
+        EXPECT_EQ(uint32_t(BINDER_TYPE_HANDLE), obj.type);
+        EXPECT_EQ(1u, obj.handle);  // the first handle of this process
+        EXPECT_EQ(0u, obj.cookie);
+        // Not found: a single int32 0.
+        p.thread.transaction(0, code, Words().token().str16("test.absent").bytes, {});
+        ASSERT_TRUE(p.thread.reply(&ev, &data, &offsets));
+        EXPECT_EQ(0, ev.status);
+        EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0}), data);
+        EXPECT_TRUE(offsets.empty());
+    }
+    // LIST(0) is the one name as a String16; LIST past the end is status -1.
+    p.thread.transaction(0, 4, Words().token().i32(0).bytes, {});
+    ASSERT_TRUE(p.thread.reply(&ev, &data, &offsets));
+    EXPECT_EQ(0, ev.status);
+    EXPECT_EQ(Words().str16("test.echo").bytes, data);
+    p.thread.transaction(0, 4, Words().token().i32(1).bytes, {});
+    EXPECT_EQ(-1, p.thread.replyStatus());
+    // Another descriptor, or an ADD without an object: status -1.
+    p.thread.transaction(0, 2, Words().i32(0x100).str16("android.os.IOther").str16("test.echo").bytes, {});
+    EXPECT_EQ(-1, p.thread.replyStatus());
+    p.thread.transaction(0, 3, Words().token().str16("test.none").i32(0).bytes, {});
+    EXPECT_EQ(-1, p.thread.replyStatus());
+    // ADD replies int32 0.
+    Words add;
+    add.token().str16("test.raw").object(BINDER_TYPE_BINDER, 0x1000, 0x2000).i32(0);
+    p.thread.transaction(0, 3, add.bytes, {add.bytes.size() - 28});
+    ASSERT_TRUE(p.thread.reply(&ev, &data, &offsets));
+    EXPECT_EQ(0, ev.status);
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0}), data);
 }
 
 // ---------------------------------------------------------------------------------
