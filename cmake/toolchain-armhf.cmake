@@ -37,3 +37,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L ${AUTOTEST_ARMHF_PREFIX})
 
 # Fault 2.
 set(AUTOTEST_NO_UNWIND ON CACHE BOOL "Replace libutils' call-stack capture with an empty one")
+
+# GCC notes on every std::vector<uint64_t> iterator that the ARM parameter passing of
+# such types changed in GCC 7.1; everything here is built by one compiler, so silence it.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
