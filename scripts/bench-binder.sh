@@ -8,6 +8,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 dir="$BUILD_ROOT/bench"
 ensure_deps
-configure_build "$dir" -DCMAKE_BUILD_TYPE=Release -DAUTOTEST_TESTS=OFF -DAUTOTEST_BENCHMARKS=ON >/dev/null
+configure_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAUTOTEST_TESTS=OFF -DAUTOTEST_BENCHMARKS=ON >/dev/null
 cmake --build "$dir" --target binder_bench binderd
 "$dir/bin/binder_bench" "$@"
