@@ -141,7 +141,9 @@ Parcel::HeldRef Parcel::acquireFromFlat(const flat_binder_object& obj, const voi
         }
         case BINDER_TYPE_WEAK_HANDLE: {
             wp<IBinder> b = ProcessState::self()->getWeakProxyForHandle(static_cast<int32_t>(obj.handle));
-            if (b.get_refs() != NULL) {
+            // Tested on the object, not its counts, so the optimiser sees that the
+            // wp's destructor only touches counts that exist.
+            if (b.unsafe_get() != NULL) {
                 b.get_refs()->incWeak(who);
                 return HeldRef{HeldRef::WEAK, -1, NULL, b.get_refs()};
             }
