@@ -768,24 +768,30 @@ void Driver::unlinkFromSender(Thread* from, Txn* t) {
     }
 }
 
-void Driver::onOnewayDone(Thread* th) {
+Txn* Driver::endOneway(Thread* th) {
     Txn* t = th->async;
-    if (t == nullptr) return protocolError(th->conn, "one-way done without a one-way call");
     th->async = nullptr;
     Node* n = t->target;
+    Txn* next = nullptr;
     if (!n->asyncQueue.empty()) {
-        Txn* next = n->asyncQueue.front();
+        next = n->asyncQueue.front();
         n->asyncQueue.pop_front();
-        finishTxn(t);
-        freeTxn(t);
+    } else {
+        n->asyncBusy = false;
+    }
+    finishTxn(t);
+    freeTxn(t);
+    return next;
+}
+
+void Driver::onOnewayDone(Thread* th) {
+    if (th->async == nullptr) return protocolError(th->conn, "one-way done without a one-way call");
+    if (Txn* next = endOneway(th)) {
         const iovec iov = {next->frame.data(), next->frame.size()};
         deliverToThread(th, next, &iov, 1);
         next->frame.clear();
         return;
     }
-    n->asyncBusy = false;
-    finishTxn(t);
-    freeTxn(t);
     becomeIdle(th);
 }
 
@@ -1066,20 +1072,10 @@ void Driver::removeThread(Thread* th) {
     takeIdle(th);
     unwindThread(th);
     if (th->async != nullptr) {
-        Txn* t = th->async;
-        th->async = nullptr;
-        Node* n = t->target;
-        if (!n->asyncQueue.empty()) {
-            Txn* next = n->asyncQueue.front();
-            n->asyncQueue.pop_front();
-            finishTxn(t);
-            freeTxn(t);
+        if (Txn* next = endOneway(th)) {
+            // The node's next one-way call goes to another thread of the process.
             const iovec iov = {next->frame.data(), next->frame.size()};
             deliverToProcess(p, next, &iov, 1);
-        } else {
-            n->asyncBusy = false;
-            finishTxn(t);
-            freeTxn(t);
         }
     }
     auto deaths = std::move(th->deathsInHand);

@@ -161,6 +161,9 @@ private:
     void onTransaction(Thread* th, DecodedFrame& f);
     void onReply(Thread* th, DecodedFrame& f);
     void onOnewayDone(Thread* th);
+    // Ends the one-way call th is handling; returns the next one queued on the same node,
+    // or null when there is none (the node then takes the next one-way call at once).
+    Txn* endOneway(Thread* th);
     void onDeadBinderDone(Thread* th, const binderwire::HandleCookie& hc);
     void onProcessCommand(Process* p, Thread* th, const DecodedFrame& f);
     void deliverToProcess(Process* p, Txn* t, const iovec* iov, int count);
