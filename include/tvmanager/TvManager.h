@@ -38,7 +38,7 @@ public:
     virtual void PostEvent_4k2kHDMIDisableTravelingMode(int32_t nEvt, int32_t ext1, int32_t ext2) = 0;
 };
 
-struct TvManagerSpec {
+struct TvManagerTraits {
     using Main = ITvManager;
     using Entry = ITvManagerService;
     using CallbackStub = BnTvManagerClient;
@@ -49,10 +49,10 @@ struct TvManagerSpec {
     static constexpr const char* kFailure = "Can't get zorva.TvManager service!\n";
 };
 
-class TvManager : public servicekit::ClientCallback<TvManagerSpec> {
+class TvManager : public servicekit::ClientCallback<TvManagerTraits> {
 public:
     // Clears mTvManagerService when the service process dies.
-    using DeathNotifier = servicekit::ServiceLookup<TvManagerSpec>::DeathNotifier;
+    using DeathNotifier = servicekit::ServiceLookup<TvManagerTraits>::DeathNotifier;
 
     // The entry interface, looked up under mLock (at most three attempts); null on failure.
     static android::sp<ITvManagerService> getTvManagerService();

@@ -8,7 +8,7 @@ using android::IBinder;
 using android::sp;
 using android::String8;
 using android::wp;
-using Lookup = servicekit::ServiceLookup<TvManagerSpec>;
+using Lookup = servicekit::ServiceLookup<TvManagerTraits>;
 
 android::Mutex& TvManager::mLock = Lookup::mLock;
 sp<ITvManagerService>& TvManager::mTvManagerService = Lookup::mService;

@@ -2,8 +2,8 @@
 // class's timed lock, connection with the client object as callback, death
 // handling, and event forwarding to a listener.
 //
-// A service describes itself with a Spec:
-//   struct Spec {
+// A service describes itself with a traits struct:
+//   struct Traits {
 //       using Main = IX; using Entry = IXService; using CallbackStub = BnXClient; using Listener = XListener;
 //       static constexpr const char* kName = "zorva.X";       // registered name
 //       static constexpr const char* kTag = "X";              // log tag
@@ -50,10 +50,10 @@ private:
 };
 
 // The class-wide part: mLock, the looked-up entry interface and its death notifier.
-template <class Spec>
+template <class Traits>
 class ServiceLookup {
 public:
-    using Entry = typename Spec::Entry;
+    using Entry = typename Traits::Entry;
 
     // Clears the entry handle when the service process dies; the next lookup asks again.
     class DeathNotifier : public IBinder::DeathRecipient {
@@ -77,9 +77,9 @@ public:
         sp<android::IServiceManager> sm = android::defaultServiceManager();
         sp<IBinder> binder;
         for (int retry = 0;; ++retry) {
-            binder = sm != nullptr ? sm->getService(android::String16(Spec::kName)) : nullptr;
+            binder = sm != nullptr ? sm->getService(android::String16(Traits::kName)) : nullptr;
             if (binder != nullptr || retry > 1) break;
-            __android_log_print(ANDROID_LOG_WARN, Spec::kTag, "%s", Spec::kWaiting);
+            __android_log_print(ANDROID_LOG_WARN, Traits::kTag, "%s", Traits::kWaiting);
             platform::sleepMicros(500000);
         }
         if (binder != nullptr) {
@@ -87,7 +87,7 @@ public:
             binder->linkToDeath(mDeathNotifier, nullptr, 0);
             mService = android::interface_cast<Entry>(binder);
         }
-        if (mService == nullptr) __android_log_print(ANDROID_LOG_ERROR, Spec::kTag, "%s", Spec::kFailure);
+        if (mService == nullptr) __android_log_print(ANDROID_LOG_ERROR, Traits::kTag, "%s", Traits::kFailure);
         return mService;
     }
 
@@ -104,23 +104,23 @@ public:
     static sp<DeathNotifier>& mDeathNotifier;
 };
 
-template <class Spec>
-typename ServiceLookup<Spec>::State ServiceLookup<Spec>::state;
-template <class Spec>
-android::Mutex& ServiceLookup<Spec>::mLock = ServiceLookup<Spec>::state.lock;
-template <class Spec>
-sp<typename Spec::Entry>& ServiceLookup<Spec>::mService = ServiceLookup<Spec>::state.service;
-template <class Spec>
-sp<typename ServiceLookup<Spec>::DeathNotifier>& ServiceLookup<Spec>::mDeathNotifier =
-    ServiceLookup<Spec>::state.notifier;
+template <class Traits>
+typename ServiceLookup<Traits>::State ServiceLookup<Traits>::state;
+template <class Traits>
+android::Mutex& ServiceLookup<Traits>::mLock = ServiceLookup<Traits>::state.lock;
+template <class Traits>
+sp<typename Traits::Entry>& ServiceLookup<Traits>::mService = ServiceLookup<Traits>::state.service;
+template <class Traits>
+sp<typename ServiceLookup<Traits>::DeathNotifier>& ServiceLookup<Traits>::mDeathNotifier =
+    ServiceLookup<Traits>::state.notifier;
 
 // The per-object callback part: the object is the service's callback stub, watches
 // the main interface's binder, and forwards events to its listener.
-template <class Spec>
-class ClientCallback : public Spec::CallbackStub, public IBinder::DeathRecipient {
+template <class Traits>
+class ClientCallback : public Traits::CallbackStub, public IBinder::DeathRecipient {
 public:
-    using Listener = typename Spec::Listener;
-    using Lookup = ServiceLookup<Spec>;
+    using Listener = typename Traits::Listener;
+    using Lookup = ServiceLookup<Traits>;
 
     android::status_t setListener(const sp<Listener>& listener) {
         android::Mutex::Autolock _l(Lookup::mLock, nullptr, nullptr, 0);
@@ -150,16 +150,16 @@ private:
 // The shape of the clients that hold their main interface per object. Self adds
 // its forwarding operations and postServiceDeath() (its PostEvent_KvServiceDeadth
 // with all arguments 0).
-template <class Self, class Spec>
-class ServiceClient : public ClientCallback<Spec> {
+template <class Self, class Traits>
+class ServiceClient : public ClientCallback<Traits> {
 public:
-    using Main = typename Spec::Main;
+    using Main = typename Traits::Main;
 
-    static sp<typename Spec::Entry> getService() { return ServiceLookup<Spec>::getService(); }
+    static sp<typename Traits::Entry> getService() { return ServiceLookup<Traits>::getService(); }
 
     static sp<Self> connect() {
         sp<Self> client = new Self();
-        sp<typename Spec::Entry> service = getService();
+        sp<typename Traits::Entry> service = getService();
         if (service != nullptr) client->mMain.set(service->connect(client));
         sp<Main> main = client->mMain.get();
         if (main == nullptr) return nullptr;
