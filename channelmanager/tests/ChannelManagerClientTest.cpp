@@ -9,29 +9,30 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <ProcessTestEnv.h>
+#include <testsupport/EventLog.h>
+#include <testsupport/OutputCapture.h>
+#include <testsupport/Process.h>
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "FakeChannelManager.h"
 #include "FakeServiceControl.h"
-#include "StdoutCapture.h"
 
 using namespace android;
 using channelmanagertest::describeCall;
 using channelmanagertest::fields;
-using channelmanagertest::StdoutCapture;
 using channelmanagertest::untouched;
-using servicekit::testing::BinderdInstance;
-using servicekit::testing::builtProgram;
-using servicekit::testing::ChildProcess;
-using servicekit::testing::eventually;
 using testing::ElementsAre;
+using testsupport::BinderdInstance;
+using testsupport::builtProgram;
+using testsupport::ChildProcess;
+using testsupport::eventually;
+using testsupport::OutputCapture;
+using testsupport::splitLines;
 
 namespace {
 
@@ -48,26 +49,14 @@ private:
 };
 testing::Environment* const gBinder = testing::AddGlobalTestEnvironment(new BinderEnvironment);
 
-class RecordingListener : public ChannelManagerListener {
+class RecordingListener : public ChannelManagerListener, public testsupport::EventLog {
 public:
     void PostEvent_KvServiceDeadth(int32_t nEvt, int32_t ext1, int32_t ext2) override {
-        record(describeCall("PostEvent_KvServiceDeadth", nEvt, ext1, ext2));
+        add(describeCall("PostEvent_KvServiceDeadth", nEvt, ext1, ext2));
     }
     void PostEvent_Template(int32_t nEvt, int32_t ext1, int32_t ext2) override {
-        record(describeCall("PostEvent_Template", nEvt, ext1, ext2));
+        add(describeCall("PostEvent_Template", nEvt, ext1, ext2));
     }
-    std::vector<std::string> heard() const {
-        std::lock_guard<std::mutex> guard(mMutex);
-        return mHeard;
-    }
-
-private:
-    void record(const std::string& what) {
-        std::lock_guard<std::mutex> guard(mMutex);
-        mHeard.push_back(what);
-    }
-    mutable std::mutex mMutex;
-    std::vector<std::string> mHeard;
 };
 
 sp<IChannelManagerService> lookedUpService() {
@@ -250,9 +239,9 @@ void expectNotConnected(ChannelManager& cm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        StdoutCapture capture;
+        OutputCapture capture;
         const std::string result = c.call();
-        EXPECT_EQ(capture.lines(), c.lines);
+        EXPECT_EQ(splitLines(capture.finish()), c.lines);
         EXPECT_EQ(result, c.result);
     }
 }
@@ -295,13 +284,13 @@ TEST_F(ChannelManagerClientTest, ServiceDeathIsPostedOnceAndLeavesTheClientNeutr
 
     mService.kill();
     mService.wait();
-    ASSERT_TRUE(eventually([&] { return !listener->heard().empty(); }));
+    ASSERT_TRUE(eventually([&] { return !listener->events().empty(); }));
     EXPECT_TRUE(eventually([] { return lookedUpService() == nullptr; }));  // the entry's notifier ran too
     EXPECT_EQ(client->getProgramCount(2), 0);
     {
-        StdoutCapture capture;
+        OutputCapture capture;
         EXPECT_FALSE(client->deleteAllMainList());
-        EXPECT_THAT(capture.lines(), ElementsAre("get mChannelManager Error"));
+        EXPECT_THAT(splitLines(capture.finish()), ElementsAre("get mChannelManager Error"));
     }
 
     // A new service is looked up again; the old object stays unconnected and its
@@ -312,7 +301,7 @@ TEST_F(ChannelManagerClientTest, ServiceDeathIsPostedOnceAndLeavesTheClientNeutr
     EXPECT_EQ(again->getProgramCount(3), 43);
     sendEvent(*again, 1, 2, 3);
     EXPECT_EQ(client->getProgramCount(2), 0);
-    EXPECT_THAT(listener->heard(), ElementsAre("PostEvent_KvServiceDeadth(0,0,0)"));
+    EXPECT_THAT(listener->events(), ElementsAre("PostEvent_KvServiceDeadth(0,0,0)"));
 }
 
 TEST_F(ChannelManagerClientTest, EventsReachOnlyAnInstalledListener) {
@@ -321,15 +310,15 @@ TEST_F(ChannelManagerClientTest, EventsReachOnlyAnInstalledListener) {
     ASSERT_NE(client, nullptr);
     sp<RecordingListener> listener = new RecordingListener();
     {
-        StdoutCapture capture;
+        OutputCapture capture;
         sendEvent(*client, 1, 2, 3);  // no listener yet: dropped
-        EXPECT_THAT(capture.lines(), ElementsAre("Receive EVENT_NOTIFY_TEMPLATE"));
+        EXPECT_THAT(splitLines(capture.finish()), ElementsAre("Receive EVENT_NOTIFY_TEMPLATE"));
     }
     client->setListener(listener);
     sendEvent(*client, 4, -5, 6);
     client->setListener(nullptr);
     sendEvent(*client, 7, 8, 9);
-    EXPECT_THAT(listener->heard(), ElementsAre("PostEvent_Template(4,-5,6)"));
+    EXPECT_THAT(listener->events(), ElementsAre("PostEvent_Template(4,-5,6)"));
 }
 
 TEST_F(ChannelManagerClientTest, NvodOperationsPrintNotImplement) {
@@ -338,17 +327,17 @@ TEST_F(ChannelManagerClientTest, NvodOperationsPrintNotImplement) {
     ASSERT_NE(client, nullptr);
     const int32_t before = callsSeen(*client);
     {
-        StdoutCapture capture;
+        OutputCapture capture;
         EXPECT_EQ(client->getNvodReferenceServicesCount(), 3);
-        EXPECT_THAT(capture.lines(), ElementsAre("Not Implement"));
+        EXPECT_THAT(splitLines(capture.finish()), ElementsAre("Not Implement"));
     }
     EXPECT_EQ(callsSeen(*client), before + 1);
     {
-        StdoutCapture capture;
+        OutputCapture capture;
         GetServiceInfos info;
         info.info[0].serviceName = "kept";
         client->getNvodReferenceServicesInfo(8, info);
-        EXPECT_THAT(capture.lines(), ElementsAre("Not Implement"));
+        EXPECT_THAT(splitLines(capture.finish()), ElementsAre("Not Implement"));
         EXPECT_EQ(info.info[0].serviceName, String8("kept"));
     }
     EXPECT_EQ(callsSeen(*client), before + 1);
@@ -356,9 +345,9 @@ TEST_F(ChannelManagerClientTest, NvodOperationsPrintNotImplement) {
 
 TEST_F(ChannelManagerClientTest, RefusedConnectionGivesNullWithoutLookupMessages) {
     startService(/*refuse=*/true);
-    StdoutCapture capture;
+    OutputCapture capture;
     EXPECT_EQ(ChannelManager::connect(), nullptr);
-    EXPECT_THAT(capture.lines(), ElementsAre());
+    EXPECT_THAT(splitLines(capture.finish()), ElementsAre());
     EXPECT_NE(lookedUpService(), nullptr);  // the service itself was found
 }
 
@@ -368,9 +357,9 @@ TEST_F(ChannelManagerClientTest, RefusedConnectionGivesNullWithoutLookupMessages
 TEST_F(ChannelManagerClientTest, AbsentServiceIsAskedForThreeTimes) {
     platform::ManualClock clock;
     platform::Clock* previous = platform::setClock(&clock);
-    StdoutCapture capture;
+    OutputCapture capture;
     sp<ChannelManager> client = ChannelManager::connect();
-    std::vector<std::string> lines = capture.lines();
+    std::vector<std::string> lines = splitLines(capture.finish());
     platform::setClock(previous);
     EXPECT_EQ(client, nullptr);
 

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <testsupport/OutputCapture.h>
 
 #include <cstring>
 #include <functional>
@@ -14,16 +15,16 @@
 #include <vector>
 
 #include "FakeChannelManager.h"
-#include "StdoutCapture.h"
 
 using namespace android;
 using channelmanagertest::FakeChannelManager;
 using channelmanagertest::fields;
 using channelmanagertest::sampleProgram;
-using channelmanagertest::StdoutCapture;
 using channelmanagertest::untouched;
 using testing::ElementsAre;
 using testing::MatchesRegex;
+using testsupport::OutputCapture;
+using testsupport::splitLines;
 
 namespace {
 
@@ -542,9 +543,9 @@ TEST(ChannelManagerRows, UnassignedCodesGetTheDefaultHandlingSilently) {
         sp<FakeChannelManager> service = new FakeChannelManager();
         Parcel data, reply;
         request(data, kMain, {1, 2});
-        StdoutCapture capture;
+        OutputCapture capture;
         EXPECT_EQ(service->transact(code, data, &reply, 0), UNKNOWN_TRANSACTION);
-        EXPECT_THAT(capture.lines(), ElementsAre());
+        EXPECT_THAT(splitLines(capture.finish()), ElementsAre());
         EXPECT_EQ(service->calls(), 0);
     }
 }
@@ -599,9 +600,9 @@ public:
 TEST(ChannelManagerCallback, ProxyTracesAndSendsTheEventSynchronously) {
     sp<Recorder> recorder = new Recorder();
     sp<IChannelManagerClient> proxy = new BpChannelManagerClient(recorder);
-    StdoutCapture capture;
+    OutputCapture capture;
     proxy->PostEvent_Template(1, -2, 3);
-    EXPECT_THAT(capture.lines(), ElementsAre("Send EVENT_NOTIFY_TEMPLATE"));
+    EXPECT_THAT(splitLines(capture.finish()), ElementsAre("Send EVENT_NOTIFY_TEMPLATE"));
     EXPECT_EQ(recorder->code, 1u);
     EXPECT_EQ(recorder->flags, 0u);
     EXPECT_EQ(recorder->sent, token(kCallback) + Words({1, 0xfffffffe, 3}));
@@ -611,9 +612,9 @@ TEST(ChannelManagerCallback, StubTracesThenCallsTheHandler) {
     sp<RecordingClient> client = new RecordingClient();
     Parcel data, reply;
     request(data, kCallback, {1, 0xfffffffe, 3});
-    StdoutCapture capture;
+    OutputCapture capture;
     EXPECT_EQ(client->transact(1, data, &reply, 0), NO_ERROR);
-    EXPECT_THAT(capture.lines(), ElementsAre("Receive EVENT_NOTIFY_TEMPLATE"));
+    EXPECT_THAT(splitLines(capture.finish()), ElementsAre("Receive EVENT_NOTIFY_TEMPLATE"));
     EXPECT_THAT(client->events, ElementsAre("PostEvent_Template(1,-2,3)"));
     EXPECT_EQ(reply.dataSize(), 0u);
 }
@@ -622,9 +623,9 @@ TEST(ChannelManagerCallback, WrongTokenIsTracedThenRefused) {
     sp<RecordingClient> client = new RecordingClient();
     Parcel data, reply;
     request(data, kMain, {1, 2, 3});
-    StdoutCapture capture;
+    OutputCapture capture;
     EXPECT_EQ(client->transact(1, data, &reply, 0), PERMISSION_DENIED);
-    std::vector<std::string> lines = capture.lines();
+    std::vector<std::string> lines = splitLines(capture.finish());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "Receive EVENT_NOTIFY_TEMPLATE");
     EXPECT_TRUE(client->events.empty());
@@ -634,9 +635,9 @@ TEST(ChannelManagerCallback, UnknownCodeIsLoggedUnderTheInterfaceName) {
     sp<RecordingClient> client = new RecordingClient();
     Parcel data, reply;
     request(data, kCallback, {1, 2, 3});
-    StdoutCapture capture;
+    OutputCapture capture;
     EXPECT_EQ(client->transact(2, data, &reply, 0), UNKNOWN_TRANSACTION);
-    EXPECT_THAT(capture.lines(),
+    EXPECT_THAT(splitLines(capture.finish()),
                 ElementsAre(MatchesRegex(
                     "W/IChannelManagerClient\\( [0-9]+ [0-9]+\\): Receive unknown code\\(00000002\\)")));
     EXPECT_TRUE(client->events.empty());
@@ -689,9 +690,9 @@ TEST(ChannelManagerEntry, StubRefusesAWrongTokenAndUnknownCodes) {
     EXPECT_EQ(entry->transact(1, data, &reply, 0), PERMISSION_DENIED);
     Parcel data2, reply2;
     request(data2, kEntry, {0});
-    StdoutCapture capture;
+    OutputCapture capture;
     EXPECT_EQ(entry->transact(2, data2, &reply2, 0), UNKNOWN_TRANSACTION);
-    EXPECT_THAT(capture.lines(), ElementsAre());
+    EXPECT_THAT(splitLines(capture.finish()), ElementsAre());
     EXPECT_EQ(entry->connects, 0);
 }
 

@@ -11,13 +11,13 @@
 #include <regex>
 #include <string>
 
-#include "OutputCapture.h"
+#include <testsupport/OutputCapture.h>
 
 namespace {
 
-using platformtest::currentTid;
-using platformtest::OutputCapture;
-using platformtest::splitLines;
+using testsupport::currentTid;
+using testsupport::OutputCapture;
+using testsupport::splitLines;
 
 class NeverStrong : public android::RefBase {};
 

@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "OutputCapture.h"
+#include <testsupport/OutputCapture.h>
 
 namespace {
 
-using platformtest::currentTid;
-using platformtest::OutputCapture;
-using platformtest::splitLines;
+using testsupport::currentTid;
+using testsupport::OutputCapture;
+using testsupport::splitLines;
 
 enum class Entry { Write, BufWrite, Print, VPrint, BufPrint };
 

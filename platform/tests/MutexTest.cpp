@@ -24,7 +24,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "OutputCapture.h"
+#include <testsupport/OutputCapture.h>
 
 static_assert(std::is_same<android::Mutex, platform::Mutex>::value, "android::Mutex is the system's own");
 static_assert(std::is_same<android::Mutex::Autolock, android::AutoMutex>::value,
@@ -32,7 +32,7 @@ static_assert(std::is_same<android::Mutex::Autolock, android::AutoMutex>::value,
 
 namespace {
 
-using platformtest::OutputCapture;
+using testsupport::OutputCapture;
 
 class ScopedClock {
 public:

@@ -3,17 +3,17 @@
 // the input-source lock and the lookup of an absent service.
 #include <tvmanager/TvManager.h>
 
-#include <OutputCapture.h>
-#include <ProcessTestEnv.h>
 #include <binder/IServiceManager.h>
 #include <binder/ProcessState.h>
 #include <gtest/gtest.h>
 #include <platform/Clock.h>
+#include <testsupport/EventLog.h>
+#include <testsupport/OutputCapture.h>
+#include <testsupport/Process.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +21,8 @@
 using android::sp;
 using android::String16;
 using android::String8;
-using servicekit::testing::ChildProcess;
-using servicekit::testing::eventually;
+using testsupport::ChildProcess;
+using testsupport::eventually;
 
 namespace {
 
@@ -30,13 +30,13 @@ class BinderEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         setvbuf(stdout, nullptr, _IOLBF, 0);  // log lines reach a capture as they are written
-        mBinderd = std::make_unique<servicekit::testing::BinderdInstance>();
+        mBinderd = std::make_unique<testsupport::BinderdInstance>();
         android::ProcessState::self()->startThreadPool();
     }
     void TearDown() override { mBinderd.reset(); }
 
 private:
-    std::unique_ptr<servicekit::testing::BinderdInstance> mBinderd;
+    std::unique_ptr<testsupport::BinderdInstance> mBinderd;
 };
 ::testing::Environment* const gBinder = ::testing::AddGlobalTestEnvironment(new BinderEnvironment());
 
@@ -49,7 +49,7 @@ bool entryCleared() {
     return TvManager::mTvManagerService == nullptr;
 }
 
-class RecordingListener : public TvManagerListener {
+class RecordingListener : public TvManagerListener, public testsupport::EventLog {
 public:
     // clang-format off
     void notify(int32_t a, int32_t b, int32_t c) override { add("notify", a, b, c); }
@@ -66,20 +66,6 @@ public:
     void PostEvent_4k2kHDMIDisableDualView(int32_t a, int32_t b, int32_t c) override { add("4k2kHDMIDisableDualView", a, b, c); }
     void PostEvent_4k2kHDMIDisableTravelingMode(int32_t a, int32_t b, int32_t c) override { add("4k2kHDMIDisableTravelingMode", a, b, c); }
     // clang-format on
-
-    std::vector<std::string> events() {
-        std::lock_guard<std::mutex> guard(mMutex);
-        return mEvents;
-    }
-
-private:
-    void add(const char* name, int32_t a, int32_t b, int32_t c) {
-        std::lock_guard<std::mutex> guard(mMutex);
-        mEvents.push_back(std::string(name) + "(" + std::to_string(a) + "," + std::to_string(b) + "," +
-                          std::to_string(c) + ")");
-    }
-    std::mutex mMutex;
-    std::vector<std::string> mEvents;
 };
 
 int countOf(const std::string& text, const std::string& piece) {
@@ -102,7 +88,7 @@ protected:
     }
 
     void startService(std::vector<std::string> args = {}) {
-        std::vector<std::string> argv = servicekit::testing::builtProgram("tvmanager_fake_service");
+        std::vector<std::string> argv = testsupport::builtProgram("tvmanager_fake_service");
         argv.insert(argv.end(), args.begin(), args.end());
         mService = ChildProcess(argv);
         ASSERT_TRUE(eventually(registered, 10.0));
@@ -122,14 +108,14 @@ protected:
 TEST_F(TvManagerClient, ForwardingCallConnectsOnDemand) {
     startService();
     EXPECT_EQ(TvManager::getTvManager(), nullptr);
-    platformtest::OutputCapture out;
+    testsupport::OutputCapture out;
     EXPECT_EQ(TvManager::getCurrentInputSource(), 0);
     EXPECT_TRUE(TvManager::setInputSource(23, true, false, true));
     EXPECT_EQ(TvManager::getCurrentInputSource(), 23);
     const std::string lines = out.finish();
     // The connection and the other operations log nothing; the switch its one debug line.
     EXPECT_EQ(lines, "D/TvManager( " + std::to_string(getpid()) + " " +
-                         std::to_string(platformtest::currentTid()) + "): TvManager setInputSource1111\n");
+                         std::to_string(testsupport::currentTid()) + "): TvManager setInputSource1111\n");
     sp<TvManager> made = TvManager::getTvManager();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(TvManager::getITvManager(), TvManager::mTvManager.get());
@@ -211,7 +197,7 @@ TEST_F(TvManagerClient, InputSourceSwitchesAreSerialised) {
     std::string lines;
     String8 during;
     {
-        platformtest::OutputCapture out;
+        testsupport::OutputCapture out;
         std::thread first([] { TvManager::setInputSource(99); });  // held by the service until released
         const bool firstInside = eventually(held);
         std::thread second([] { TvManager::setInputSource(5, true, false, true); });
@@ -241,7 +227,7 @@ TEST_F(TvManagerClient, EnterStrModeDoesNotWaitForTheService) {
 TEST_F(TvManagerClient, RefusedConnectionGivesNeutralResultsWithoutNewLookups) {
     startService({"--refuse"});
     EXPECT_EQ(TvManager::connect(), nullptr);
-    platformtest::OutputCapture out;
+    testsupport::OutputCapture out;
     EXPECT_FALSE(TvManager::setInputSource(3));
     EXPECT_EQ(TvManager::getEnvironment(String8("id")), String8());
     EXPECT_EQ(TvManager::getTvManager(), nullptr);
@@ -254,11 +240,11 @@ TEST_F(TvManagerClient, RefusedConnectionGivesNeutralResultsWithoutNewLookups) {
 TEST_F(TvManagerClient, AbsentServiceFailsAfterThreeLookups) {
     platform::ManualClock clock;
     platform::Clock* real = platform::setClock(&clock);
-    platformtest::OutputCapture out;
+    testsupport::OutputCapture out;
     EXPECT_EQ(TvManager::connect(), nullptr);
     const std::string lines = out.finish();
     const std::string ids =
-        "( " + std::to_string(getpid()) + " " + std::to_string(platformtest::currentTid()) + "): ";
+        "( " + std::to_string(getpid()) + " " + std::to_string(testsupport::currentTid()) + "): ";
     EXPECT_EQ(countOf(lines, "W/TvManager" + ids + "TvManagerService not published, waiting...\n"), 2);
     EXPECT_EQ(countOf(lines, "E/TvManager" + ids + "Can't get zorva.TvManager service!\n"), 1);
     EXPECT_EQ(countOf(lines, "[Warning],,0,This Function Costs Time "), 1);
@@ -268,7 +254,7 @@ TEST_F(TvManagerClient, AbsentServiceFailsAfterThreeLookups) {
     // Every forwarding call looks again, then answers its neutral result.
     int32_t table[38];
     for (int32_t& v : table) v = 77;
-    platformtest::OutputCapture again;
+    testsupport::OutputCapture again;
     EXPECT_EQ(TvManager::getCurrentInputSource(), 0);
     TvManager::getSourceList(table);
     for (int32_t v : table) EXPECT_EQ(v, 77);

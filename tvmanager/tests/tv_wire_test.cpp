@@ -8,10 +8,10 @@
 #include <tvmanager/ITvManagerClient.h>
 #include <tvmanager/ITvManagerService.h>
 
-#include <OutputCapture.h>
 #include <binder/Parcel.h>
 #include <gtest/gtest.h>
 #include <servicekit/Marshal.h>
+#include <testsupport/OutputCapture.h>
 
 #include <cstring>
 #include <functional>
@@ -804,7 +804,7 @@ TEST(TvManagerStub, UnassignedCodesGoToTheDefaultHandlingSilently) {
         SCOPED_TRACE(code);
         Parcel data, reply;
         request(data, "zorva.ITvManager", {1, 2, 3});
-        platformtest::OutputCapture out;
+        testsupport::OutputCapture out;
         EXPECT_EQ(service->transact(code, data, &reply, 0), android::UNKNOWN_TRANSACTION);
         EXPECT_EQ(out.finish(), "");
         EXPECT_EQ(reply.dataSize(), 0u);
@@ -1099,12 +1099,12 @@ TEST(TvManagerClientStub, LogsUnknownCodesBeforeTheDefaultHandling) {
         sp<RecordingClient> client = new RecordingClient();
         Parcel data, reply;
         request(data, "zorva.ITvManagerClient", {1, 2, 3});
-        platformtest::OutputCapture out;
+        testsupport::OutputCapture out;
         EXPECT_EQ(client->transact(code, data, &reply, 0), android::UNKNOWN_TRANSACTION);
         const std::string expected =
             code == 2 ? "Receive unknown code(00000002)" : "Receive unknown code(0000000e)";
         const std::string prefix = "W/ITvManagerClient( " + std::to_string(getpid()) + " " +
-                                   std::to_string(platformtest::currentTid()) + "): ";
+                                   std::to_string(testsupport::currentTid()) + "): ";
         EXPECT_EQ(out.finish(), prefix + expected + "\n");
         EXPECT_TRUE(client->calls.empty());
     }
@@ -1159,7 +1159,7 @@ TEST(TvManagerService, StubRefusesWrongTokenAndPassesOtherCodesOnSilently) {
     {
         Parcel data, reply;
         request(data, "zorva.ITvManagerService", {});
-        platformtest::OutputCapture out;
+        testsupport::OutputCapture out;
         EXPECT_EQ(entry->transact(2, data, &reply, 0), android::UNKNOWN_TRANSACTION);
         EXPECT_EQ(out.finish(), "");
     }

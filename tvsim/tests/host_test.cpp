@@ -15,11 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ProcessTestEnv.h>
+#include <testsupport/EventLog.h>
+#include <testsupport/Process.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,25 +31,8 @@ using android::IInterface;
 using android::Parcel;
 using android::sp;
 using android::String8;
-using servicekit::testing::eventually;
-
-// Remembers every event it hears, as "name(nEvt,ext1,ext2)".
-class EventLog {
-public:
-    void add(const char* name, int32_t a, int32_t b, int32_t c) {
-        std::lock_guard<std::mutex> guard(mMutex);
-        mEvents.push_back(std::string(name) + "(" + std::to_string(a) + "," + std::to_string(b) + "," +
-                          std::to_string(c) + ")");
-    }
-    std::vector<std::string> events() const {
-        std::lock_guard<std::mutex> guard(mMutex);
-        return mEvents;
-    }
-
-private:
-    mutable std::mutex mMutex;
-    std::vector<std::string> mEvents;
-};
+using testsupport::EventLog;
+using testsupport::eventually;
 
 class TvClient : public BnTvManagerClient, public EventLog {
 public:

@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <ProcessTestEnv.h>
+#include <testsupport/EventLog.h>
+#include <testsupport/Process.h>
 
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,10 +23,10 @@ using android::defaultServiceManager;
 using android::sp;
 using android::String16;
 using android::String8;
-using servicekit::testing::BinderdInstance;
-using servicekit::testing::builtProgram;
-using servicekit::testing::ChildProcess;
-using servicekit::testing::eventually;
+using testsupport::BinderdInstance;
+using testsupport::builtProgram;
+using testsupport::ChildProcess;
+using testsupport::eventually;
 
 namespace {
 
@@ -78,44 +78,23 @@ std::string writeFile(const std::string& name, const std::string& text) {
     return path;
 }
 
-class Heard {
+class ChannelListener : public ChannelManagerListener, public testsupport::EventLog {
 public:
-    void add(std::string what) {
-        std::lock_guard<std::mutex> guard(mMutex);
-        mHeard.push_back(std::move(what));
-    }
-    std::vector<std::string> all() const {
-        std::lock_guard<std::mutex> guard(mMutex);
-        return mHeard;
-    }
-
-private:
-    mutable std::mutex mMutex;
-    std::vector<std::string> mHeard;
+    void PostEvent_KvServiceDeadth(int32_t a, int32_t b, int32_t c) override { add("Deadth", a, b, c); }
+    void PostEvent_Template(int32_t a, int32_t b, int32_t c) override { add("Template", a, b, c); }
 };
 
-std::string call(const char* name, int32_t a, int32_t b, int32_t c) {
-    return std::string(name) + "(" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) +
-           ")";
-}
-
-class ChannelListener : public ChannelManagerListener, public Heard {
-public:
-    void PostEvent_KvServiceDeadth(int32_t a, int32_t b, int32_t c) override { add(call("Deadth", a, b, c)); }
-    void PostEvent_Template(int32_t a, int32_t b, int32_t c) override { add(call("Template", a, b, c)); }
-};
-
-class TvListener : public TvManagerListener, public Heard {
+class TvListener : public TvManagerListener, public testsupport::EventLog {
 public:
     void notify(int32_t, int32_t, int32_t) override {}
     void PostEvent_DtvReadyPopupDialog(int32_t, int32_t, int32_t) override {}
     void PostEvent_ScartMuteOsdMode(int32_t, int32_t, int32_t) override {}
     void PostEvent_SignalUnlock(int32_t, int32_t, int32_t) override {}
-    void PostEvent_SignalLock(int32_t a, int32_t b, int32_t c) override { add(call("SignalLock", a, b, c)); }
+    void PostEvent_SignalLock(int32_t a, int32_t b, int32_t c) override { add("SignalLock", a, b, c); }
     void PostEvent_UnityEvent(int32_t, int32_t, int32_t) override {}
     void PostEvent_ScreenSaverMode(int32_t, int32_t, int32_t) override {}
     void PostEvent_PopupDialog(int32_t, int32_t, int32_t) override {}
-    void PostEvent_KvServiceDeadth(int32_t a, int32_t b, int32_t c) override { add(call("Deadth", a, b, c)); }
+    void PostEvent_KvServiceDeadth(int32_t a, int32_t b, int32_t c) override { add("Deadth", a, b, c); }
     void PostEvent_4k2kHDMIDisablePip(int32_t, int32_t, int32_t) override {}
     void PostEvent_4k2kHDMIDisablePop(int32_t, int32_t, int32_t) override {}
     void PostEvent_4k2kHDMIDisableDualView(int32_t, int32_t, int32_t) override {}
@@ -195,12 +174,12 @@ TEST_F(TvsimProcess, EventsSentWithTvsimctlReachTheListeners) {
 
     EXPECT_EQ(tvsimctl({"event", "channel", "1", "5", "6", "7"}), 0);
     EXPECT_TRUE(eventually([&] {
-        const auto heard = channelListener->all();
+        const auto heard = channelListener->events();
         return std::find(heard.begin(), heard.end(), "Template(5,6,7)") != heard.end();
     }));
     EXPECT_EQ(tvsimctl({"event", "tv", "6", "7", "-1", "65536"}), 0);
     EXPECT_TRUE(eventually([&] {
-        const auto heard = tvListener->all();
+        const auto heard = tvListener->events();
         return std::find(heard.begin(), heard.end(), "SignalLock(7,-1,65536)") != heard.end();
     }));
     EXPECT_EQ(tvsimctl({"event", "timer", "1"}), 1) << "not served here";
@@ -223,7 +202,7 @@ TEST(TvsimLifecycle, StopsCleanlyOnSigtermWhileClientsAreConnected) {
     channels->setListener(listener);
     sim.kill(SIGTERM);
     EXPECT_EQ(sim.wait(), 0);
-    EXPECT_TRUE(eventually([&] { return listener->all() == std::vector<std::string>{"Deadth(0,0,0)"}; }));
+    EXPECT_TRUE(eventually([&] { return listener->events() == std::vector<std::string>{"Deadth(0,0,0)"}; }));
     EXPECT_EQ(channels->getProgramCount(2), 0) << "a dead service answers the not-connected value";
     EXPECT_TRUE(eventually(lookupsCleared));
 }

@@ -1,6 +1,6 @@
 #include "EchoService.h"
 
-#include "IpcTestSupport.h"
+#include <testsupport/Process.h>
 
 #include <binder/IPCThreadState.h>
 
@@ -254,7 +254,7 @@ IEcho::Caller EchoService::who() {
     Caller c;
     c.pid = IPCThreadState::self()->getCallingPid();
     c.uid = int32_t(IPCThreadState::self()->getCallingUid());
-    c.threadName = threadName();
+    c.threadName = testsupport::threadName();
     c.tid = int32_t(syscall(SYS_gettid));
     return c;
 }

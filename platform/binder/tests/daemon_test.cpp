@@ -2,13 +2,13 @@
 // raw socket client: each bad connection or transaction is refused, and everyone else
 // keeps working.
 #include "EchoService.h"
-#include "IpcTestSupport.h"
 
 #include <BinderWire.h>
 #include <FlatBinderObject.h>
 #include <binder/IServiceManager.h>
 #include <binder/ProcessState.h>
 #include <gtest/gtest.h>
+#include <testsupport/Process.h>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -23,6 +23,10 @@
 using namespace android;
 using namespace binderwire;
 using namespace ipctest;
+using testsupport::BinderdInstance;
+using testsupport::builtProgram;
+using testsupport::ChildProcess;
+using testsupport::eventually;
 
 namespace {
 
@@ -186,7 +190,7 @@ constexpr uint32_t kPing = 0x5f504e47;
 class DaemonInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        mService = Child::fork([](int ready, int) {
+        mService = ChildProcess::fork([](int ready, int) {
             ProcessState::self()->startThreadPool();
             if (defaultServiceManager()->addService(String16("test.echo"), new EchoService) != NO_ERROR)
                 return 10;
@@ -202,12 +206,12 @@ protected:
             interface_cast<IEcho>(defaultServiceManager()->checkService(String16("test.echo")));
         ASSERT_NE(nullptr, echo);
         EXPECT_EQ(42, echo->echoInt(41));
-        mService = Child();
+        mService = ChildProcess();
         EXPECT_EQ(0, mDaemon.stop());
     }
 
-    Daemon mDaemon;
-    Child mService;
+    BinderdInstance mDaemon;
+    ChildProcess mService;
 };
 
 }  // namespace
@@ -289,7 +293,7 @@ TEST_F(DaemonInput, BadHellosAreRefused) {
     ASSERT_EQ(0, owner.hello(ROLE_PROCESS));
     const uint32_t id = owner.id;
     const std::string path = mDaemon.socketPath();
-    Child other = Child::fork([id, path](int, int) {
+    ChildProcess other = ChildProcess::fork([id, path](int, int) {
         Raw raw(path);
         return raw.hello(ROLE_THREAD, id) == -1 && raw.closedByDaemon() ? 0 : 1;
     });
@@ -390,9 +394,9 @@ TEST_F(DaemonInput, ServiceManagerRepliesInItsWireForms) {
 namespace {
 
 int runToEnd(const std::vector<std::string>& extra) {
-    std::vector<std::string> argv = binderdCommand();
+    std::vector<std::string> argv = builtProgram("binderd");
     argv.insert(argv.end(), extra.begin(), extra.end());
-    return Child::exec(argv).wait();
+    return ChildProcess(argv).wait();
 }
 
 bool answers(const std::string& path) {
@@ -407,10 +411,10 @@ TEST(DaemonProgram, SocketLifecycle) {
     ASSERT_NE(nullptr, mkdtemp(dir));
     const std::string path = std::string(dir) + "/nested/run/socket";
 
-    std::vector<std::string> argv = binderdCommand();
+    std::vector<std::string> argv = builtProgram("binderd");
     argv.insert(argv.end(), {"--socket", path});
-    Child daemon = Child::exec(argv);
-    ASSERT_TRUE(Daemon::waitForSocket(path)) << "the parent directories are made";
+    ChildProcess daemon(argv);
+    ASSERT_TRUE(BinderdInstance::waitForSocket(path)) << "the parent directories are made";
     struct stat st;
     ASSERT_EQ(0, stat(path.c_str(), &st));
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
@@ -435,8 +439,8 @@ TEST(DaemonProgram, SocketLifecycle) {
     EXPECT_FALSE(answers(path));
     // The socket comes from BINDER_SOCKET when --socket is not given.
     setenv("BINDER_SOCKET", path.c_str(), 1);
-    daemon = Child::exec(binderdCommand());
-    EXPECT_TRUE(ipctest::eventually([&] { return answers(path); }));
+    daemon = ChildProcess(builtProgram("binderd"));
+    EXPECT_TRUE(eventually([&] { return answers(path); }));
     daemon.kill(SIGINT);
     EXPECT_EQ(0, daemon.wait());
 

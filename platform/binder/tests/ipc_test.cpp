@@ -2,7 +2,6 @@
 // registration, objects going out and coming back, call-backs, the thread pool,
 // one-way ordering, reference counting across processes, death, and clean exits.
 #include "EchoService.h"
-#include "IpcTestSupport.h"
 
 #include <binder/BpBinder.h>
 #include <binder/IPCThreadState.h>
@@ -10,6 +9,7 @@
 #include <binder/ProcessState.h>
 #include <gtest/gtest.h>
 #include <platform/Clock.h>
+#include <testsupport/Process.h>
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -23,6 +23,10 @@
 
 using namespace android;
 using namespace ipctest;
+using testsupport::BinderdInstance;
+using testsupport::ChildProcess;
+using testsupport::eventually;
+using testsupport::threadName;
 
 namespace {
 
@@ -51,15 +55,15 @@ protected:
         EXPECT_EQ(0, mDaemon.stop());
     }
 
-    Child& startService(const char* name, int offset = 1, int enteredFd = -1, int maxThreads = -1) {
-        mChildren.push_back(Child::fork(
+    ChildProcess& startService(const char* name, int offset = 1, int enteredFd = -1, int maxThreads = -1) {
+        mChildren.push_back(ChildProcess::fork(
             [=](int ready, int) { return serveEcho(name, ready, offset, enteredFd, maxThreads); }));
         EXPECT_TRUE(mChildren.back().waitReady()) << "service " << name << " did not start";
         return mChildren.back();
     }
 
-    Daemon mDaemon;
-    std::deque<Child> mChildren;  // stable references
+    BinderdInstance mDaemon;
+    std::deque<ChildProcess> mChildren;  // stable references
 };
 
 class DeathCounter : public IBinder::DeathRecipient {
@@ -137,7 +141,7 @@ TEST_F(Ipc, ServiceNamesAreOneTo127Characters) {
 
 TEST_F(Ipc, RegistrationIsRefusedToOtherUsers) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client under another uid";
-    Child nobody = Child::fork([](int, int) {
+    ChildProcess nobody = ChildProcess::fork([](int, int) {
         if (setgid(65534) != 0 || setuid(65534) != 0) return 20;
         const status_t st = defaultServiceManager()->addService(String16("test.nobody"), new EchoService);
         return st == PERMISSION_DENIED ? 0 : 21;
@@ -331,9 +335,9 @@ TEST_F(Ipc, OwnerObjectIsFreedAfterTheLastRemoteReferenceDrops) {
 
 TEST_F(Ipc, ObjectsHandedToClientsAreFreedWhenTheClientsGo) {
     startService("test.echo");
-    std::vector<Child> clients;
+    std::vector<ChildProcess> clients;
     for (int i = 0; i < 4; ++i) {
-        clients.push_back(Child::fork([i](int ready, int go) {
+        clients.push_back(ChildProcess::fork([i](int ready, int go) {
             char g;
             if (read(go, &g, 1) != 1) return 33;
             const sp<IEcho> e = lookup("test.echo");
@@ -347,7 +351,7 @@ TEST_F(Ipc, ObjectsHandedToClientsAreFreedWhenTheClientsGo) {
             return 0;
         }));
     }
-    for (Child& c : clients) {
+    for (ChildProcess& c : clients) {
         c.go();
         ASSERT_TRUE(c.waitReady());
     }
@@ -366,14 +370,14 @@ TEST_F(Ipc, ObjectsHandedToClientsAreFreedWhenTheClientsGo) {
 TEST_F(Ipc, KilledServiceFailsEveryCallerAndNotifiesEachRecipientOnce) {
     int entered[2];
     ASSERT_EQ(0, pipe(entered));
-    Child& victim = startService("test.victim", 1, entered[1]);
+    ChildProcess& victim = startService("test.victim", 1, entered[1]);
     close(entered[1]);
     startService("test.other");
 
     // Another process that watches the victim and reports its death.
     int watched[2];
     ASSERT_EQ(0, pipe(watched));
-    Child watcher = Child::fork([&](int ready, int) {
+    ChildProcess watcher = ChildProcess::fork([&](int ready, int) {
         class Reporter : public IBinder::DeathRecipient {
         public:
             explicit Reporter(int fd) : mFd(fd) {}
@@ -448,7 +452,7 @@ TEST_F(Ipc, KilledServiceFailsEveryCallerAndNotifiesEachRecipientOnce) {
 }
 
 TEST_F(Ipc, DeathIsReportedAtOnceForAnAlreadyDeadObject) {
-    Child& victim = startService("test.victim");
+    ChildProcess& victim = startService("test.victim");
     ProcessState::self()->startThreadPool();
     const sp<IBinder> binder = defaultServiceManager()->checkService(String16("test.victim"));
     ASSERT_NE(nullptr, binder);
@@ -468,7 +472,7 @@ TEST_F(Ipc, DeathIsReportedAtOnceForAnAlreadyDeadObject) {
 TEST_F(Ipc, ClientExitingMidTrafficEndsCleanly) {
     startService("test.echo");
     for (int round = 0; round < 3; ++round) {
-        Child client = Child::fork([](int, int) {
+        ChildProcess client = ChildProcess::fork([](int, int) {
             ProcessState::self()->startThreadPool();
             const sp<IEcho> echo = lookup("test.echo");
             if (echo == nullptr) return 50;
@@ -487,7 +491,7 @@ TEST_F(Ipc, ClientExitingMidTrafficEndsCleanly) {
 }
 
 TEST(IpcWithoutDaemon, CallsFailAndLookupsFindNothing) {
-    Child client = Child::fork([](int, int) {
+    ChildProcess client = ChildProcess::fork([](int, int) {
         setenv("BINDER_SOCKET", "/nonexistent/binder/socket", 1);
         if (ProcessState::self()->isConnected()) return 60;
         ProcessState::self()->startThreadPool();

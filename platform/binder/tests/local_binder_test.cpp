@@ -5,23 +5,15 @@
 #include <binder/IPCThreadState.h>
 #include <binder/Parcel.h>
 #include <gtest/gtest.h>
+#include <testsupport/OutputCapture.h>
 
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <thread>
 
 using namespace android;
+using testsupport::captureStdout;
 
 namespace {
-
-std::string captureStdout(const std::function<void()>& fn) {
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    fn();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
 
 // ---------------------------------------------------------------------------
 // An interface defined the way service code defines one.

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <testsupport/OutputCapture.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "../protocol/FlatBinderObject.h"
 
 using namespace android;
+using testsupport::captureStdout;
 
 namespace {
 
@@ -44,14 +46,6 @@ std::string toHex(const uint8_t* data, size_t len) {
 
 std::string parcelHex(const Parcel& p) {
     return toHex(p.data(), p.dataSize());
-}
-
-std::string captureStdout(const std::function<void()>& fn) {
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    fn();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
 }
 
 // 26 UTF-16LE characters of "android.os.IServiceManager", then NUL and padding.

@@ -1,0 +1,89 @@
+// Support for process-level tests: child processes (programs, or forked bodies that
+// signal over a pair of pipes), a private binderd on its own socket, the command line
+// of a program built in this tree, and polling for a condition.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A child process; killed (SIGKILL) and reaped when the object goes, unless waited
+// for. It gets SIGKILL too when the thread that started it ends, so no child
+// outlives its test.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    // Forks and execs `argv` (found on PATH when it has no slash, as the emulator of
+    // a cross build is).
+    explicit ChildProcess(const std::vector<std::string>& argv);
+    ~ChildProcess();
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+
+    // Forks; the child runs `body(readyFd, goFd)` and exits with its result. It may
+    // say it is ready by writing one byte on readyFd, and wait for go() by reading
+    // one from goFd. The child may switch to another user: it is a plain fork.
+    static ChildProcess fork(const std::function<int(int readyFd, int goFd)>& body);
+
+    pid_t pid() const { return mPid; }
+    // Whether the child has not ended yet; leaves an ended child to wait().
+    bool running() const;
+    // Waits for a forked child to write one byte on its ready pipe; false if it ended first.
+    bool waitReady();
+    // Lets a forked child that waits on its go pipe continue.
+    void go();
+    void kill(int signal = SIGKILL);
+    // Waits for the end and returns the exit status (or 128 + signal); -1 without a child.
+    int wait();
+
+private:
+    void release();
+
+    pid_t mPid = -1;
+    int mReady = -1;
+    int mGo = -1;
+};
+
+// Starts binderd on a fresh socket in a temporary directory and points
+// BINDER_SOCKET of this process (and of every child started later) at it. Must be
+// created before this process makes its first binder call. The directory can be
+// entered by other users, for tests whose children switch to one.
+class BinderdInstance {
+public:
+    BinderdInstance();
+    ~BinderdInstance();
+    BinderdInstance(const BinderdInstance&) = delete;
+    BinderdInstance& operator=(const BinderdInstance&) = delete;
+
+    const std::string& socketPath() const { return mSocket; }
+    const std::string& dir() const { return mDir; }
+    // Sends SIGTERM and returns binderd's exit status; -1 when it was stopped already.
+    int stop();
+
+    // Waits (up to 20 s) for a socket file at `path`.
+    static bool waitForSocket(const std::string& path);
+
+private:
+    std::string mDir;
+    std::string mSocket;
+    ChildProcess mDaemon;
+};
+
+// The command line that runs a program built in this tree, behind the cross build's
+// emulator when there is one (qemu-user cannot exec foreign binaries itself).
+std::vector<std::string> builtProgram(const char* name);
+
+// Polls `condition` every millisecond for up to `seconds` of real time. The real
+// clock is used even while a test has installed a manual one, so that the test's
+// count of slept time stays its own.
+bool eventually(const std::function<bool()>& condition, double seconds = 5.0);
+
+// Name of the calling thread.
+std::string threadName();
+
+}  // namespace testsupport

@@ -1,0 +1,183 @@
+#include <testsupport/Process.h>
+
+#include "ProcessTestConfig.h"
+
+#include <platform/Clock.h>
+
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace testsupport {
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    fflush(nullptr);
+    mPid = ::fork();
+    if (mPid < 0) throw std::runtime_error("fork failed");
+    if (mPid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        execvp(args[0], args.data());
+        perror(args[0]);
+        _exit(127);
+    }
+}
+
+ChildProcess ChildProcess::fork(const std::function<int(int, int)>& body) {
+    int ready[2], go[2];
+    if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
+    if (pipe(go) != 0) {
+        close(ready[0]);
+        close(ready[1]);
+        throw std::runtime_error("pipe failed");
+    }
+    fflush(nullptr);
+    ChildProcess c;
+    c.mPid = ::fork();
+    if (c.mPid < 0) throw std::runtime_error("fork failed");
+    if (c.mPid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(ready[0]);
+        close(go[1]);
+        _exit(body(ready[1], go[0]));
+    }
+    close(ready[1]);
+    close(go[0]);
+    c.mReady = ready[0];
+    c.mGo = go[1];
+    return c;
+}
+
+ChildProcess::~ChildProcess() {
+    release();
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : mPid(other.mPid), mReady(other.mReady), mGo(other.mGo) {
+    other.mPid = other.mReady = other.mGo = -1;
+}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        release();
+        mPid = other.mPid;
+        mReady = other.mReady;
+        mGo = other.mGo;
+        other.mPid = other.mReady = other.mGo = -1;
+    }
+    return *this;
+}
+
+void ChildProcess::release() {
+    if (mPid > 0) {
+        kill(SIGKILL);
+        wait();
+    }
+    if (mReady >= 0) close(mReady);
+    if (mGo >= 0) close(mGo);
+    mReady = mGo = -1;
+}
+
+bool ChildProcess::running() const {
+    if (mPid <= 0) return false;
+    siginfo_t info{};
+    // WNOWAIT leaves the child waitable, so wait() still sees its status.
+    return waitid(P_PID, id_t(mPid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+bool ChildProcess::waitReady() {
+    char byte;
+    ssize_t n;
+    do {
+        n = read(mReady, &byte, 1);
+    } while (n < 0 && errno == EINTR);
+    return n == 1;
+}
+
+void ChildProcess::go() {
+    const char byte = 'g';
+    if (write(mGo, &byte, 1) != 1) perror("go");
+}
+
+void ChildProcess::kill(int signal) {
+    if (mPid > 0) ::kill(mPid, signal);
+}
+
+int ChildProcess::wait() {
+    if (mPid <= 0) return -1;
+    int status = 0;
+    while (waitpid(mPid, &status, 0) < 0 && errno == EINTR) {
+    }
+    mPid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+BinderdInstance::BinderdInstance() {
+    char dir[] = "/tmp/binderd-test-XXXXXX";
+    if (mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp failed");
+    mDir = dir;
+    chmod(mDir.c_str(), 0755);
+    mSocket = mDir + "/socket";
+    setenv("BINDER_SOCKET", mSocket.c_str(), 1);
+    std::vector<std::string> argv = builtProgram("binderd");
+    argv.insert(argv.end(), {"--socket", mSocket});
+    mDaemon = ChildProcess(argv);
+    if (!waitForSocket(mSocket)) throw std::runtime_error("binderd did not create its socket");
+}
+
+BinderdInstance::~BinderdInstance() {
+    stop();
+    unlink(mSocket.c_str());
+    rmdir(mDir.c_str());
+}
+
+int BinderdInstance::stop() {
+    if (mDaemon.pid() <= 0) return -1;
+    mDaemon.kill(SIGTERM);
+    return mDaemon.wait();
+}
+
+bool BinderdInstance::waitForSocket(const std::string& path) {
+    struct stat st;
+    return eventually([&] { return stat(path.c_str(), &st) == 0; }, 20.0);
+}
+
+std::vector<std::string> builtProgram(const char* name) {
+    std::vector<std::string> argv;
+    const std::string emulator = AUTOTEST_EMULATOR;  // ';'-separated, empty on the host
+    for (size_t start = 0; start < emulator.size();) {
+        size_t end = emulator.find(';', start);
+        if (end == std::string::npos) end = emulator.size();
+        if (end > start) argv.push_back(emulator.substr(start, end - start));
+        start = end + 1;
+    }
+    argv.push_back(std::string(AUTOTEST_PROGRAM_DIR) + "/" + name);
+    return argv;
+}
+
+bool eventually(const std::function<bool()>& condition, double seconds) {
+    platform::RealClock real;
+    const auto micros = [](const timeval& tv) { return int64_t(tv.tv_sec) * 1000000 + tv.tv_usec; };
+    const int64_t deadline = micros(real.now()) + int64_t(seconds * 1e6);
+    for (;;) {
+        if (condition()) return true;
+        if (micros(real.now()) > deadline) return false;
+        real.sleepMicros(1000);
+    }
+}
+
+std::string threadName() {
+    char name[32] = {};
+    prctl(PR_GET_NAME, name);
+    return name;
+}
+
+}  // namespace testsupport
