@@ -356,11 +356,10 @@ TEST_F(ChannelManagerClientTest, RefusedConnectionGivesNullWithoutLookupMessages
 // never really sleeps.
 TEST_F(ChannelManagerClientTest, AbsentServiceIsAskedForThreeTimes) {
     platform::ManualClock clock;
-    platform::Clock* previous = platform::setClock(&clock);
+    platform::ScopedClock useClock(&clock);
     OutputCapture capture;
     sp<ChannelManager> client = ChannelManager::connect();
     std::vector<std::string> lines = splitLines(capture.finish());
-    platform::setClock(previous);
     EXPECT_EQ(client, nullptr);
 
     const std::regex waiting(

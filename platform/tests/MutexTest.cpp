@@ -34,15 +34,6 @@ namespace {
 
 using testsupport::OutputCapture;
 
-class ScopedClock {
-public:
-    explicit ScopedClock(platform::Clock* clock) : mPrevious(platform::setClock(clock)) {}
-    ~ScopedClock() { platform::setClock(mPrevious); }
-
-private:
-    platform::Clock* mPrevious;
-};
-
 // A manual clock that tells when it is read and can run a check at each reading.
 class WatchedClock : public platform::Clock {
 public:
@@ -102,7 +93,7 @@ TEST(TimedLock, WarnsOnlyWhenWholeSecondsDifferByMoreThanTwo) {
     for (const HoldCase& c : cases) {
         SCOPED_TRACE(c.name);
         platform::ManualClock clock(c.start);
-        ScopedClock use(&clock);
+        platform::ScopedClock use(&clock);
         android::Mutex mutex;
         OutputCapture out;
         {
@@ -115,7 +106,7 @@ TEST(TimedLock, WarnsOnlyWhenWholeSecondsDifferByMoreThanTwo) {
 
 TEST(TimedLock, WarningNamesTheCallerAndCutsLongNames) {
     platform::ManualClock clock({1000, 0});
-    ScopedClock use(&clock);
+    platform::ScopedClock use(&clock);
     android::Mutex mutex;
     const std::string longFile(200, 'f');
     const std::string longFunction(100, 'g');
@@ -141,7 +132,7 @@ TEST(TimedLock, WarningNamesTheCallerAndCutsLongNames) {
 // that another thread holds is reported even when the critical section itself is short.
 TEST(TimedLock, TheWaitForTheMutexCounts) {
     WatchedClock clock({1000, 0});
-    ScopedClock use(&clock);
+    platform::ScopedClock use(&clock);
     android::Mutex mutex;
     mutex.lock();
     OutputCapture out;
@@ -156,7 +147,7 @@ TEST(TimedLock, TheWaitForTheMutexCounts) {
 // Both clock readings are taken while the mutex is free: before acquiring, after releasing.
 TEST(TimedLock, ReadsTheClockOutsideTheCriticalSection) {
     WatchedClock clock({1000, 0});
-    ScopedClock use(&clock);
+    platform::ScopedClock use(&clock);
     android::Mutex mutex;
     std::vector<bool> freeAtReading;
     clock.onRead = [&] {

@@ -239,7 +239,7 @@ TEST_F(TvManagerClient, RefusedConnectionGivesNeutralResultsWithoutNewLookups) {
 // The lookup's pauses run on a clock that does not sleep.
 TEST_F(TvManagerClient, AbsentServiceFailsAfterThreeLookups) {
     platform::ManualClock clock;
-    platform::Clock* real = platform::setClock(&clock);
+    platform::ScopedClock useClock(&clock);
     testsupport::OutputCapture out;
     EXPECT_EQ(TvManager::connect(), nullptr);
     const std::string lines = out.finish();
@@ -259,7 +259,6 @@ TEST_F(TvManagerClient, AbsentServiceFailsAfterThreeLookups) {
     TvManager::getSourceList(table);
     for (int32_t v : table) EXPECT_EQ(v, 77);
     EXPECT_EQ(countOf(again.finish(), "Can't get zorva.TvManager service!"), 2);
-    platform::setClock(real);
 }
 
 }  // namespace

@@ -61,9 +61,8 @@ public:
 
 // Installs a clock that never sleeps for the life of the object.
 struct FastClock {
-    FastClock() { platform::setClock(&clock); }
-    ~FastClock() { platform::setClock(nullptr); }
     platform::ManualClock clock;
+    platform::ScopedClock use{&clock};
 };
 
 class TvsimServices : public ::testing::Test {

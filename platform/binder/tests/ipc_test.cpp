@@ -153,13 +153,12 @@ TEST_F(Ipc, RegistrationIsRefusedToOtherUsers) {
 TEST_F(Ipc, GetServiceOfAnAbsentNameWaitsFiveTimesThenGivesNull) {
     const sp<IServiceManager> sm = defaultServiceManager();
     platform::ManualClock clock;
-    platform::Clock* previous = platform::setClock(&clock);
+    platform::ScopedClock useClock(&clock);
     fflush(stdout);
     testing::internal::CaptureStdout();
     const sp<IBinder> found = sm->getService(String16("test.absent"));
     fflush(stdout);
     const std::string out = testing::internal::GetCapturedStdout();
-    platform::setClock(previous);
 
     EXPECT_EQ(nullptr, found);
     EXPECT_EQ(5000000u, clock.sleptMicros());
@@ -172,9 +171,8 @@ TEST_F(Ipc, GetServiceOfAnAbsentNameWaitsFiveTimesThenGivesNull) {
 
 TEST_F(Ipc, CheckServiceDoesNotWait) {
     platform::ManualClock clock;
-    platform::Clock* previous = platform::setClock(&clock);
+    platform::ScopedClock useClock(&clock);
     EXPECT_EQ(nullptr, defaultServiceManager()->checkService(String16("test.absent")));
-    platform::setClock(previous);
     EXPECT_EQ(0u, clock.sleptMicros());
 }
 

@@ -44,6 +44,18 @@ Clock& clock();
 // Installs `replacement` (nullptr restores the real clock) and returns the previous one.
 Clock* setClock(Clock* replacement);
 
+// Installs a clock for the life of the object (a test's scope), then restores the previous one.
+class ScopedClock {
+public:
+    explicit ScopedClock(Clock* replacement) : mPrevious(setClock(replacement)) {}
+    ~ScopedClock() { setClock(mPrevious); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+private:
+    Clock* mPrevious;
+};
+
 // Shorthands through the installed clock.
 inline timeval now() {
     return clock().now();
