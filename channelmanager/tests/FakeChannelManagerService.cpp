@@ -7,6 +7,7 @@
 #include <binder/IServiceManager.h>
 #include <binder/ProcessState.h>
 #include <channelmanager/IChannelManagerService.h>
+#include <platform/Console.h>
 
 #include <cstdio>
 #include <cstring>
@@ -80,7 +81,7 @@ status_t Session::getProgramInfoById(const Parcel& request, Parcel* reply) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setvbuf(stdout, nullptr, _IOLBF, 0);
+    platform::initConsole();
     const bool refuse = argc > 1 && strcmp(argv[1], "--refuse") == 0;
     sp<Entry> entry = new Entry(refuse);
     if (defaultServiceManager()->addService(String16("zorva.channelManager"), entry) != NO_ERROR) {

@@ -15,6 +15,7 @@
 #include <binder/IServiceManager.h>
 #include <binder/Parcel.h>
 #include <binder/ProcessState.h>
+#include <platform/Console.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -137,7 +138,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    setvbuf(stdout, nullptr, _IOLBF, 0);
+    platform::initConsole();
     bool refuse = false;
     for (int i = 1; i < argc; ++i) refuse = refuse || strcmp(argv[i], "--refuse") == 0;
     sp<android::ProcessState> process = android::ProcessState::self();

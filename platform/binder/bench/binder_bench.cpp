@@ -6,6 +6,7 @@
 //   binder_bench [iterations]      (default 20000 per case)
 #include <binder/Binder.h>
 #include <binder/IPCThreadState.h>
+#include <platform/Console.h>
 #include <binder/IServiceManager.h>
 #include <binder/Parcel.h>
 #include <binder/ProcessState.h>
@@ -162,6 +163,7 @@ void print(const char* name, const Result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::initConsole();
     const int iterations = argc > 1 ? std::max(100, atoi(argv[1])) : 20000;
     signal(SIGPIPE, SIG_IGN);
 

@@ -6,6 +6,8 @@
 // foreground, logs to stderr, and on SIGTERM or SIGINT removes its socket and exits 0.
 #include "Driver.h"
 
+#include <platform/Console.h>
+
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
@@ -58,6 +60,7 @@ bool liveDaemonAt(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::initConsole();
     const char* env = getenv("BINDER_SOCKET");
     std::string path = env != nullptr && *env != '\0' ? env : kDefaultSocket;
     for (int i = 1; i < argc; ++i) {
