@@ -40,9 +40,7 @@ DecodeStatus decodeFrame(const uint8_t* bytes, size_t size, DecodedFrame* out) {
         if (header.length != sizeof(FrameHeader) + size_t(fixed)) return malformed("wrong frame length");
         return DecodeStatus::kOk;
     }
-    if (dataSize > kMaxPayloadBytes || objectCount > kMaxPayloadBytes / sizeof(uint64_t) ||
-        dataSize + objectCount * sizeof(uint64_t) > kMaxPayloadBytes)
-        return malformed("parcel too large");
+    if (!parcelFits(dataSize, objectCount)) return malformed("parcel too large");
     if (parcelFrameLength(size_t(fixed), dataSize, objectCount) != header.length)
         return malformed("parcel sizes disagree with the frame length");
     out->data = out->fixed + fixed;

@@ -218,6 +218,12 @@ constexpr long fixedSize(uint32_t command) {
     }
 }
 
+// Whether a parcel's data and offsets fit in the receiver's area (kMaxPayloadBytes).
+constexpr bool parcelFits(size_t dataSize, size_t objectCount) {
+    return dataSize <= kMaxPayloadBytes && objectCount <= kMaxPayloadBytes / sizeof(uint64_t) &&
+           dataSize + objectCount * sizeof(uint64_t) <= kMaxPayloadBytes;
+}
+
 // The frame length of a parcel-carrying command.
 constexpr size_t parcelFrameLength(size_t fixed, size_t dataSize, size_t objectCount) {
     return sizeof(FrameHeader) + fixed + align8(dataSize) + objectCount * sizeof(uint64_t);

@@ -166,8 +166,9 @@ status_t IPCThreadState::transact(int32_t handle, uint32_t code, const Parcel& d
 status_t IPCThreadState::sendTransaction(int32_t handle, uint32_t code, const Parcel& data, uint32_t flags) {
     const size_t dataSize = data.ipcDataSize();
     const size_t count = data.ipcObjectsCount();
+    // The daemon ends a connection that sends more than the receiver's area holds.
+    if (!parcelFits(dataSize, count)) return FAILED_TRANSACTION;
     const size_t length = parcelFrameLength(sizeof(TransactionRequest), dataSize, count);
-    if (length > kMaxFrameBytes) return FAILED_TRANSACTION;
     mProcess->acquireLocalObjects(data.ipcData(), dataSize, data.ipcObjects(), count);
     struct {
         FrameHeader h;
@@ -199,8 +200,8 @@ status_t IPCThreadState::sendReply(const Parcel& reply, status_t status) {
     }
     const size_t dataSize = reply.ipcDataSize();
     const size_t count = reply.ipcObjectsCount();
+    if (!parcelFits(dataSize, count)) return sendReply(Parcel(), FAILED_TRANSACTION);
     const size_t length = parcelFrameLength(sizeof(ReplyRequest), dataSize, count);
-    if (length > kMaxFrameBytes) return sendReply(Parcel(), FAILED_TRANSACTION);
     mProcess->acquireLocalObjects(reply.ipcData(), dataSize, reply.ipcObjects(), count);
     struct {
         FrameHeader h;

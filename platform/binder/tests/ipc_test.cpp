@@ -235,6 +235,32 @@ TEST_F(Ipc, LargeParcelsTravelAndOversizedOnesAreRefused) {
     EXPECT_EQ(2, echo->echoInt(1));
 }
 
+TEST_F(Ipc, ParcelsAtTheReceiveAreaLimitFailOnlyThatCall) {
+    startService("test.echo");
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    const sp<IBinder> remote = IInterface::asBinder(echo);
+    // libbinder's receive area: 1 MB less two pages. Just past it the call fails, and
+    // neither the proxy nor this thread's link to the daemon suffers from it.
+    const size_t area = 1024 * 1024 - 4096 * 2;
+    const struct {
+        size_t bytes;
+        status_t expected;
+    } cases[] = {{area, NO_ERROR},
+                 {area + 4, FAILED_TRANSACTION},
+                 {area + 8, FAILED_TRANSACTION},
+                 {area + 32, FAILED_TRANSACTION},
+                 {area + 40, FAILED_TRANSACTION}};
+    for (const auto& c : cases) {
+        Parcel data, reply;
+        data.setDataSize(c.bytes);
+        // PING is answered by the library whatever the data holds.
+        EXPECT_EQ(c.expected, remote->transact(IBinder::PING_TRANSACTION, data, &reply)) << c.bytes;
+        EXPECT_TRUE(remote->isBinderAlive()) << c.bytes;
+        EXPECT_EQ(2, echo->echoInt(1)) << c.bytes;
+    }
+}
+
 TEST_F(Ipc, CallingIdentityIsTheSender) {
     startService("test.echo");
     const sp<IEcho> echo = lookup("test.echo");
