@@ -181,6 +181,9 @@ public:
     }
 
 protected:
+    // Pending binder commands go out before the handle is released.
+    ~ServiceClient() override { android::IPCThreadState::self()->flushCommands(); }
+
     // The main interface for one forwarding call, or null while not connected.
     sp<Main> main() const { return mMain.get(); }
 
