@@ -61,6 +61,17 @@ bool readObjectAt(const uint8_t* data, size_t dataSize, uint64_t offset, flat_bi
     return true;
 }
 
+// Calls fn for each object of a received parcel whose type is one of the two given.
+template <class Fn>
+void forEachObject(const uint8_t* data, size_t dataSize, const uint64_t* objects, size_t count,
+                   uint32_t strongType, uint32_t weakType, Fn fn) {
+    for (size_t i = 0; i < count; ++i) {
+        flat_binder_object obj;
+        if (!readObjectAt(data, dataSize, objects[i], &obj)) continue;
+        if (obj.type == strongType || obj.type == weakType) fn(obj);
+    }
+}
+
 }  // namespace
 
 namespace transport {
@@ -194,46 +205,40 @@ void ProcessState::pinReceivedHandles(const uint8_t* data, size_t dataSize, cons
                                       size_t count) {
     if (count == 0) return;
     std::lock_guard<std::mutex> guard(mLock);
-    for (size_t i = 0; i < count; ++i) {
-        flat_binder_object obj;
-        if (!readObjectAt(data, dataSize, objects[i], &obj)) continue;
-        if (obj.type != BINDER_TYPE_HANDLE && obj.type != BINDER_TYPE_WEAK_HANDLE) continue;
-        if (obj.handle == 0) continue;
-        handle_entry& e = mHandleToObject[int32_t(obj.handle)];
-        e.delivered++;
-        e.pins++;
-    }
+    forEachObject(data, dataSize, objects, count, BINDER_TYPE_HANDLE, BINDER_TYPE_WEAK_HANDLE,
+                  [&](const flat_binder_object& obj) {
+                      if (obj.handle == 0) return;
+                      handle_entry& e = mHandleToObject[int32_t(obj.handle)];
+                      e.delivered++;
+                      e.pins++;
+                  });
 }
 
 void ProcessState::unpinReceivedHandles(const uint8_t* data, size_t dataSize, const uint64_t* objects,
                                         size_t count) {
     if (count == 0) return;
     std::lock_guard<std::mutex> guard(mLock);
-    for (size_t i = 0; i < count; ++i) {
-        flat_binder_object obj;
-        if (!readObjectAt(data, dataSize, objects[i], &obj)) continue;
-        if (obj.type != BINDER_TYPE_HANDLE && obj.type != BINDER_TYPE_WEAK_HANDLE) continue;
-        if (obj.handle == 0) continue;
-        auto it = mHandleToObject.find(int32_t(obj.handle));
-        if (it == mHandleToObject.end()) continue;
-        if (it->second.pins > 0) it->second.pins--;
-        releaseEntryLocked(int32_t(obj.handle), it);
-    }
+    forEachObject(data, dataSize, objects, count, BINDER_TYPE_HANDLE, BINDER_TYPE_WEAK_HANDLE,
+                  [&](const flat_binder_object& obj) {
+                      if (obj.handle == 0) return;
+                      auto it = mHandleToObject.find(int32_t(obj.handle));
+                      if (it == mHandleToObject.end()) return;
+                      if (it->second.pins > 0) it->second.pins--;
+                      releaseEntryLocked(int32_t(obj.handle), it);
+                  });
 }
 
 void ProcessState::acquireLocalObjects(const uint8_t* data, size_t dataSize, const uint64_t* objects,
                                        size_t count) {
     if (count == 0) return;
     std::lock_guard<std::mutex> guard(mLock);
-    for (size_t i = 0; i < count; ++i) {
-        flat_binder_object obj;
-        if (!readObjectAt(data, dataSize, objects[i], &obj)) continue;
-        if (obj.type != BINDER_TYPE_BINDER && obj.type != BINDER_TYPE_WEAK_BINDER) continue;
-        if (obj.binder == 0 || obj.cookie == 0) continue;
-        uint32_t& held = mLocalObjects[obj.cookie];
-        // The parcel holds the object now; from here the daemon's count does.
-        if (held++ == 0) reinterpret_cast<IBinder*>(uintptr_t(obj.cookie))->incStrong(this);
-    }
+    forEachObject(data, dataSize, objects, count, BINDER_TYPE_BINDER, BINDER_TYPE_WEAK_BINDER,
+                  [&](const flat_binder_object& obj) {
+                      if (obj.binder == 0 || obj.cookie == 0) return;
+                      uint32_t& held = mLocalObjects[obj.cookie];
+                      // The parcel holds the object now; from here the daemon's count does.
+                      if (held++ == 0) reinterpret_cast<IBinder*>(uintptr_t(obj.cookie))->incStrong(this);
+                  });
 }
 
 void ProcessState::releaseLocalObject(uint64_t cookie, uint32_t count) {
