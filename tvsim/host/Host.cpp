@@ -98,7 +98,22 @@ Host::Host(const Scenario& scenario, const std::vector<std::string>& services)
         std::vector<ScenarioEvent>& events = onConnect[name];
         std::stable_sort(events.begin(), events.end(), byTime);
         mContexts[name] = std::make_shared<ServiceContext>(*def, mModel, pacing, events);
+        mContexts[name]->onTouched([this] { touched(); });
     }
+    mScanEngine = std::make_unique<ScanEngine>(*mModel, mScanReports);
+    touched();  // the watching services take the scenario's state as their start
+}
+
+void Host::touched() {
+    if (mScanEngine) mScanEngine->wake();
+    for (auto& entry : mContexts)
+        if (entry.second->def().watch != nullptr) entry.second->def().watch(*entry.second);
+}
+
+void Host::ScanReports::report(const ScanReport& report) {
+    for (auto& entry : mHost.mContexts)
+        if (entry.second->def().sendScanReport != nullptr) entry.second->broadcast(report);
+    mHost.touched();
 }
 
 ServiceContext* Host::context(const std::string& service) const {

@@ -127,4 +127,14 @@ size_t ServiceContext::broadcast(uint32_t code, const std::vector<int32_t>& args
     return mClients.broadcast(eventSend(code, args));
 }
 
+size_t ServiceContext::broadcast(const ScanReport& report) {
+    const ServiceDef* def = &mDef;
+    return mClients.broadcast([def, report](const sp<IBinder>& callback) {
+        const std::string error = def->sendScanReport(callback, report);
+        if (!error.empty())
+            __android_log_print(ANDROID_LOG_WARN, "tvsim", "%s scan step not delivered: %s\n", def->name,
+                                error.c_str());
+    });
+}
+
 }  // namespace tvsim

@@ -89,9 +89,8 @@ void SetState::stopScan() {
 
 int32_t SetState::currentFrequency() const {
     if (isScanning()) return scan.currentFrequencyKHz;
-    const std::vector<Channel>& atv = channels(List::kAnalogue);
-    const int index = mCurrent[int(List::kAnalogue)];
-    return index < int(atv.size()) ? atv[index].frequency : 0;
+    const std::optional<ProgramView> atv = current(List::kAnalogue);
+    return atv ? atv->channel.frequency : 0;
 }
 
 std::optional<ScanReport> SetState::advanceScan() {

@@ -209,7 +209,8 @@ public:
     void select(List list, int index);
     // Sets the current channel of `list` (clamped) without making it current or history.
     void position(List list, int index);
-    std::optional<ProgramView> current() const;
+    std::optional<ProgramView> current() const { return current(mCurrentList); }
+    std::optional<ProgramView> current(List list) const;  // that list's current channel
 
     int32_t programCount(int32_t countType) const;
     void programUp(int32_t loopType) { step(loopType, +1); }
