@@ -82,7 +82,7 @@ Host::Host(const Scenario& scenario, const std::vector<std::string>& services)
                     e.service.c_str());
             continue;
         }
-        const std::string error = padEventValues(*def, e.args);
+        const std::string error = padEventValues(*def, e.code, e.args);
         if (!error.empty())
             throw ScenarioError(scenario.origin + ": events[" + std::to_string(i) + "].args: " + error);
         (e.when == ScenarioEvent::When::kStart ? mStartEvents : onConnect[e.service]).push_back(e);
@@ -194,7 +194,7 @@ std::string Host::control(const std::vector<std::string>& words, int& status) {
             if (!parseValue(words[i], v)) return "bad value: " + words[i] + " (a 32-bit integer)\n";
             args.push_back(v);
         }
-        const std::string error = padEventValues(target->def(), args);
+        const std::string error = padEventValues(target->def(), uint32_t(code), args);
         if (!error.empty()) return error + "\n";
         const size_t sent = target->broadcast(uint32_t(code), args);
         status = 0;

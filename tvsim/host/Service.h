@@ -41,6 +41,8 @@ struct ServiceDef {
     // Sends one event to a client's callback object; returns "" or what went wrong.
     std::string (*sendEvent)(const android::sp<android::IBinder>& callback, uint32_t code,
                              const std::vector<int32_t>& args);
+    // Optional: the values of event `code` where they differ from code to code.
+    size_t (*eventValuesOf)(uint32_t code) = nullptr;
     // Optional: sends a scan step to a client (the service whose callback carries scan progress).
     std::string (*sendScanReport)(const android::sp<android::IBinder>& callback, const ScanReport& report) = nullptr;
     // Optional: looks at the model after anything may have changed it (every transaction of
@@ -52,8 +54,8 @@ struct ServiceDef {
 bool registerService(const ServiceDef& def);
 const ServiceDef* findService(const std::string& name);
 
-// Pads an event's values with 0 to the service's count; "" or why they do not fit.
-std::string padEventValues(const ServiceDef& def, std::vector<int32_t>& args);
+// Pads the values of event `code` with 0 to the count it carries; "" or why they do not fit.
+std::string padEventValues(const ServiceDef& def, uint32_t code, std::vector<int32_t>& args);
 
 // Sends an event whose values are all int32 as a plain transaction: the token of
 // `descriptor`, then the values. For codes that a callback interface does not know.

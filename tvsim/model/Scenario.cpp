@@ -22,7 +22,6 @@ constexpr uint32_t kMaxDelayMs = 3600 * 1000;
 constexpr size_t kMaxEventArgs = 16;
 constexpr uint32_t kMaxStepMs = 10 * 1000;
 constexpr uint32_t kMaxScanSteps = 1000;
-constexpr int32_t kMaxZoneSeconds = 14 * 3600;
 
 // Reads JSON values with their path, so every error says where it is.
 class Reader {
@@ -225,7 +224,8 @@ void readClock(const Reader& r, const json& j, SetClock& clock) {
         clock.set(toSeconds(*t));
     }
     if (j.contains("timeZone"))
-        clock.timeZone = r.integer<int32_t>(j["timeZone"], field("timeZone"), -kMaxZoneSeconds, kMaxZoneSeconds);
+        clock.timeZone = r.integer<int32_t>(j["timeZone"], field("timeZone"), -SetClock::kMaxZoneSeconds,
+                                             SetClock::kMaxZoneSeconds);
     if (j.contains("daylightSaving"))
         clock.daylightSaving = r.boolean(j["daylightSaving"], field("daylightSaving"));
     if (j.contains("format12h")) clock.format12h = r.boolean(j["format12h"], field("format12h"));

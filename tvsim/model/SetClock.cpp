@@ -104,6 +104,12 @@ void SetClock::advance(int64_t seconds) {
     set(uint32_t(std::clamp<int64_t>(int64_t(now()) + seconds, 0, UINT32_MAX)));
 }
 
+bool SetClock::setZone(int32_t seconds) {
+    if (seconds < -kMaxZoneSeconds || seconds > kMaxZoneSeconds) return false;
+    timeZone = seconds;
+    return true;
+}
+
 void SetClock::setSleepMinutes(int32_t minutes) {
     mSleepAt = minutes > 0 ? now() + uint32_t(minutes) * 60u : 0;
 }

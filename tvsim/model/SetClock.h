@@ -96,7 +96,10 @@ public:
     void set(uint32_t seconds);
     void advance(int64_t seconds);
 
-    int32_t timeZone = 0;  // offset from UTC in seconds
+    int32_t timeZone = 0;  // offset from UTC in seconds, at most kMaxZoneSeconds either way
+    static constexpr int32_t kMaxZoneSeconds = 14 * 3600;
+    // Sets the zone; false (and unchanged) for an offset beyond kMaxZoneSeconds.
+    bool setZone(int32_t seconds);
     bool daylightSaving = false;
     bool format12h = false;
     // Offset of the shown time from UTC: the zone plus an hour of daylight saving.

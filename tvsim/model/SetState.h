@@ -133,7 +133,19 @@ struct PlayerState {
     bool autoSync = false;
     bool gingaEnabled = false;
     bool easAudioDesired = false;
-    int32_t unlocks = 0;  // unlockChannel calls
+    // What the player last reported as tuned, so that it reports each change once.
+    struct Tuned {
+        int32_t source = -1;
+        int16_t serviceType = -1;
+        int32_t number = -1;  // -1: no channel (not a TV source, or an empty list)
+        int32_t frequency = 0;
+        bool stable = false;
+        bool operator==(const Tuned& o) const {
+            return source == o.source && serviceType == o.serviceType && number == o.number &&
+                   frequency == o.frequency && stable == o.stable;
+        }
+    };
+    Tuned tuned;
 };
 
 // A channel as reported to a client: the channel and its position in its list.

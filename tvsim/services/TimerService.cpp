@@ -16,7 +16,6 @@ namespace {
 using android::sp;
 
 constexpr char kTag[] = "tvsim";
-constexpr int32_t kMaxZoneSeconds = 14 * 3600;
 
 CalendarTime toCalendar(const ST_TIME& t) {
     return {t.u16Year, t.u8Month, t.u8Day, t.u8Hour, t.u8Minute, t.u8Second};
@@ -144,11 +143,8 @@ public:
     }
     // The zone is the offset from UTC in seconds; one beyond 14 hours is refused.
     void setTimeZone(int32_t zone, bool) override {
-        if (zone < -kMaxZoneSeconds || zone > kMaxZoneSeconds) {
+        if (!set([&](SetState& s) { return s.clock.setZone(zone); }))
             __android_log_print(ANDROID_LOG_WARN, kTag, "setTimeZone refused: %d s is not a zone offset\n", zone);
-            return;
-        }
-        set([&](SetState& s) { s.clock.timeZone = zone; });
     }
     bool isTimeFormat12Hrs() override {
         return set([](SetState& s) { return s.clock.format12h; });
