@@ -1,7 +1,7 @@
 // tvsim as a program: started beside a private binderd, used through the client
 // libraries, sent events and clock moves through tvsimctl, stopped by SIGTERM; and
 // its command line and scenario errors.
-#include "PlayerEvents.h"
+#include "EventRecorders.h"
 
 #include <binder/IServiceManager.h>
 #include <binder/ProcessState.h>
@@ -203,26 +203,9 @@ public:
     void PostEvent_KvServiceDeadth(int32_t a, int32_t b) override { two("Deadth", a, b); }
 };
 
-class TimerListener : public TimerManagerListener, public testsupport::EventLog {
+class TimerListener : public tvsim::TimerEventRecorder<TimerManagerListener> {
 public:
-    void notify(int32_t a, int32_t b, int32_t c) override { add("notify", a, b, c); }
-#define TVSIM_TIMER_EVENT(name) \
-    void PostEvent_##name(int32_t a, int32_t b, int32_t c) override { add(#name, a, b, c); }
-    TVSIM_TIMER_EVENT(Template)
-    TVSIM_TIMER_EVENT(DestroyCountDown)
-    TVSIM_TIMER_EVENT(OneSecondBeat)
-    TVSIM_TIMER_EVENT(LastMinuteWarn)
-    TVSIM_TIMER_EVENT(UpdateLastMinute)
-    TVSIM_TIMER_EVENT(SignalLock)
-    TVSIM_TIMER_EVENT(EpgTimeUp)
-    TVSIM_TIMER_EVENT(EpgTimerCountDown)
-    TVSIM_TIMER_EVENT(EpgTimerRecordStart)
-    TVSIM_TIMER_EVENT(PvrNotifyRecordStop)
-    TVSIM_TIMER_EVENT(OadTimeScan)
-    TVSIM_TIMER_EVENT(Power)
-    TVSIM_TIMER_EVENT(SystemClkChg)
-    TVSIM_TIMER_EVENT(KvServiceDeadth)
-#undef TVSIM_TIMER_EVENT
+    void PostEvent_KvServiceDeadth(int32_t a, int32_t b, int32_t c) override { add("Deadth", a, b, c); }
 };
 
 // One tvsim serving all five services, with a short scan, for the whole suite.

@@ -3,7 +3,7 @@
 // reported by the player, the player's route, unlock and signal events, the timer
 // manager's clock, and the control commands of these services.
 #include "host/Host.h"
-#include "PlayerEvents.h"
+#include "EventRecorders.h"
 
 #include <channelmanager/IChannelManager.h>
 #include <channelmanager/IChannelManagerClient.h>
@@ -45,26 +45,7 @@ public:
     void PostEvent_Template(int32_t a, int32_t b, int32_t c) override { add("Template", a, b, c); }
 };
 
-class TimerClient : public BnTimerManagerClient, public testsupport::EventLog {
-public:
-    void notify(int32_t a, int32_t b, int32_t c) override { add("notify", a, b, c); }
-#define TVSIM_TIMER_EVENT(name) \
-    void PostEvent_##name(int32_t a, int32_t b, int32_t c) override { add(#name, a, b, c); }
-    TVSIM_TIMER_EVENT(Template)
-    TVSIM_TIMER_EVENT(DestroyCountDown)
-    TVSIM_TIMER_EVENT(OneSecondBeat)
-    TVSIM_TIMER_EVENT(LastMinuteWarn)
-    TVSIM_TIMER_EVENT(UpdateLastMinute)
-    TVSIM_TIMER_EVENT(SignalLock)
-    TVSIM_TIMER_EVENT(EpgTimeUp)
-    TVSIM_TIMER_EVENT(EpgTimerCountDown)
-    TVSIM_TIMER_EVENT(EpgTimerRecordStart)
-    TVSIM_TIMER_EVENT(PvrNotifyRecordStop)
-    TVSIM_TIMER_EVENT(OadTimeScan)
-    TVSIM_TIMER_EVENT(Power)
-    TVSIM_TIMER_EVENT(SystemClkChg)
-#undef TVSIM_TIMER_EVENT
-};
+using TimerClient = TimerEventRecorder<BnTimerManagerClient>;
 
 class NoChannelEvents : public BnChannelManagerClient {
 public:

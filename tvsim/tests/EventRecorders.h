@@ -1,7 +1,5 @@
-// Records every player event as a line: "Name(ext1,ext2)", the scan events with their
-// records' fields: "Atv(percent,kHz,found,channel,scanning)", "Manual(...)" likewise,
-// "Dtv(status,percent,rf,tv,radio,data,kHz)". Base is the callback stub (a player
-// client in this process) or the client library's listener.
+// Event recorders for tests: each event becomes a line of an EventLog. Base is the
+// callback stub (a client in this process) or the client library's listener.
 #pragma once
 
 #include <playerimpl/IPlayerImplClient.h>
@@ -12,6 +10,9 @@
 
 namespace tvsim {
 
+// Player events: "Name(ext1,ext2)", the scan events with their records' fields:
+// "Atv(percent,kHz,found,channel,scanning)", "Manual(...)" likewise,
+// "Dtv(status,percent,rf,tv,radio,data,kHz)".
 template <class Base>
 class PlayerEventRecorder : public Base, public testsupport::EventLog {
 public:
@@ -95,6 +96,29 @@ private:
             "," + std::to_string(a->u16ScannedChannelNum) + "," + std::to_string(a->u16CurScannedChannel) + "," +
             std::to_string(a->bIsScaningEnable) + ")");
     }
+};
+
+// Timer manager events: "Name(nEvt,ext1,ext2)".
+template <class Base>
+class TimerEventRecorder : public Base, public testsupport::EventLog {
+public:
+    void notify(int32_t a, int32_t b, int32_t c) override { add("notify", a, b, c); }
+#define TVSIM_TIMER_EVENT(name) \
+    void PostEvent_##name(int32_t a, int32_t b, int32_t c) override { add(#name, a, b, c); }
+    TVSIM_TIMER_EVENT(Template)
+    TVSIM_TIMER_EVENT(DestroyCountDown)
+    TVSIM_TIMER_EVENT(OneSecondBeat)
+    TVSIM_TIMER_EVENT(LastMinuteWarn)
+    TVSIM_TIMER_EVENT(UpdateLastMinute)
+    TVSIM_TIMER_EVENT(SignalLock)
+    TVSIM_TIMER_EVENT(EpgTimeUp)
+    TVSIM_TIMER_EVENT(EpgTimerCountDown)
+    TVSIM_TIMER_EVENT(EpgTimerRecordStart)
+    TVSIM_TIMER_EVENT(PvrNotifyRecordStop)
+    TVSIM_TIMER_EVENT(OadTimeScan)
+    TVSIM_TIMER_EVENT(Power)
+    TVSIM_TIMER_EVENT(SystemClkChg)
+#undef TVSIM_TIMER_EVENT
 };
 
 }  // namespace tvsim
