@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <testsupport/EventLog.h>
+#include <testsupport/FakeService.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
 #include <testsupport/WireWords.h>
@@ -22,7 +23,6 @@
 #include <vector>
 
 #include "FakeScanManager.h"
-#include "FakeServiceControl.h"
 
 using namespace android;
 using scantest::fields;
@@ -98,12 +98,12 @@ protected:
         EXPECT_EQ(client._getRegionInfo(request, &reply), NO_ERROR);
         return replyWords(reply);
     }
-    static int32_t callsSeen(ScanManagerImpl& control) { return command(control, {scantest::kReportCalls}).at(0); }
+    static int32_t callsSeen(ScanManagerImpl& control) { return command(control, {testsupport::kReportCalls}).at(0); }
     static int32_t connectsSeen(ScanManagerImpl& control) {
-        return command(control, {scantest::kReportCalls}).at(1);
+        return command(control, {testsupport::kReportCalls}).at(1);
     }
     static void sendEvent(ScanManagerImpl& client, int32_t nEvt, int32_t ext1, int32_t ext2) {
-        command(client, {scantest::kSendEvent, nEvt, ext1, ext2});
+        command(client, {testsupport::kSendEvent, nEvt, ext1, ext2});
     }
 
     ChildProcess mService;
@@ -163,7 +163,7 @@ TEST_F(ScanManagerClientTest, PassThroughRowsWithoutATokenAreRefusedByTheService
     sp<ScanManagerImpl> client = ScanManagerImpl::connect();
     ASSERT_NE(client, nullptr);
     Parcel bare, reply;
-    bare.writeInt32(scantest::kReportCalls);
+    bare.writeInt32(testsupport::kReportCalls);
     EXPECT_EQ(client->_getRegionInfo(bare, &reply), PERMISSION_DENIED);
     Parcel bare2, reply2;
     bare2.writeInt32(3);
