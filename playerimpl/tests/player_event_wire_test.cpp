@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "player_event_recorder.h"
+#include "player_wire_words.h"
 
 using namespace android;
 using playertest::EventRecorder;
@@ -26,16 +27,12 @@ using testsupport::OutputCapture;
 
 namespace {
 
-using Words = std::vector<uint32_t>;
+using playertest::request;
+using playertest::Words;
+using playertest::wordsOf;
 
 const char* const kCallback = "zorva.IPlayerImplClient";
 const char* const kEntry = "zorva.IPlayerImplService";
-
-Words wordsOf(const Parcel& p, size_t from) {
-    Words out((p.dataSize() - std::min(from, p.dataSize())) / 4);
-    if (!out.empty()) memcpy(out.data(), p.data() + from, out.size() * 4);
-    return out;
-}
 
 // An interface token: the strict-mode word 0x100, the descriptor's length, its UTF-16
 // units and a NUL, zero-padded to whole words.
@@ -47,11 +44,6 @@ Words token(const char* descriptor) {
     if (units.size() % 2) units.push_back(0);
     for (size_t i = 0; i < units.size(); i += 2) out.push_back(units[i] | uint32_t(units[i + 1]) << 16);
     return out;
-}
-
-void request(Parcel& data, const char* descriptor, const Words& body) {
-    for (uint32_t w : token(descriptor)) data.writeInt32(int32_t(w));
-    for (uint32_t w : body) data.writeInt32(int32_t(w));
 }
 
 // Stands in for the receiving side of a proxy: keeps the request whole.
