@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <testsupport/OutputCapture.h>
+#include <testsupport/WireWords.h>
 
 #include <unistd.h>
 
@@ -18,7 +19,6 @@
 #include <vector>
 
 #include "player_event_recorder.h"
-#include "player_wire_words.h"
 
 using namespace android;
 using playertest::EventRecorder;
@@ -27,43 +27,14 @@ using testsupport::OutputCapture;
 
 namespace {
 
-using playertest::request;
-using playertest::Words;
-using playertest::wordsOf;
+using testsupport::operator+;
+using testsupport::Recorder;
+using testsupport::request;
+using testsupport::token;
+using testsupport::Words;
 
 const char* const kCallback = "zorva.IPlayerImplClient";
 const char* const kEntry = "zorva.IPlayerImplService";
-
-// An interface token: the strict-mode word 0x100, the descriptor's length, its UTF-16
-// units and a NUL, zero-padded to whole words.
-Words token(const char* descriptor) {
-    const size_t length = strlen(descriptor);
-    Words out{0x100, uint32_t(length)};
-    std::vector<uint16_t> units(descriptor, descriptor + length);
-    units.push_back(0);
-    if (units.size() % 2) units.push_back(0);
-    for (size_t i = 0; i < units.size(); i += 2) out.push_back(units[i] | uint32_t(units[i + 1]) << 16);
-    return out;
-}
-
-// Stands in for the receiving side of a proxy: keeps the request whole.
-class Recorder : public BBinder {
-public:
-    status_t onTransact(uint32_t c, const Parcel& data, Parcel* reply, uint32_t f) override {
-        ++transactions;
-        code = c;
-        flags = f;
-        sent = wordsOf(data, 0);
-        objects = data.objectsCount();
-        reply->writeInt32(5);  // an event reads nothing back
-        return NO_ERROR;
-    }
-    int transactions = 0;
-    uint32_t code = 0;
-    uint32_t flags = ~0u;
-    Words sent;
-    size_t objects = 0;
-};
 
 using Client = EventRecorder<BnPlayerImplClient>;
 using Listener = EventRecorder<PlayerImplListener>;
@@ -198,7 +169,7 @@ TEST(PlayerEventTable, CoversEveryCodeOnce) {
 TEST(PlayerEventTable, TheProxySendsEachEventsWordsSynchronously) {
     for (const EventRow& row : eventRows()) {
         SCOPED_TRACE(row.received);
-        sp<Recorder> remote = new Recorder();
+        sp<Recorder> remote = new Recorder({5});  // an event reads nothing back
         sp<IPlayerImplClient> proxy = new BpPlayerImplClient(remote);
         OutputCapture out;
         row.send(*proxy);
@@ -206,9 +177,7 @@ TEST(PlayerEventTable, TheProxySendsEachEventsWordsSynchronously) {
         EXPECT_EQ(remote->transactions, 1);
         EXPECT_EQ(remote->code, row.code);
         EXPECT_EQ(remote->flags, 0u);
-        Words expected = token(kCallback);
-        expected.insert(expected.end(), row.words.begin(), row.words.end());
-        EXPECT_EQ(remote->sent, expected);
+        EXPECT_EQ(remote->sent, token(kCallback) + row.words);
     }
 }
 
