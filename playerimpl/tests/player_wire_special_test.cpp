@@ -28,6 +28,11 @@ constexpr uint32_t kAudioInfo = 41;
 constexpr uint32_t kLogo = 106;
 constexpr uint32_t kEas = 111;
 
+// A proxy whose remote answers `answer`.
+sp<IPlayerImpl> answering(const Words& answer) {
+    return new BpPlayerImpl(new Recorder(answer));
+}
+
 sp<RecordingPlayerImpl> newService() {
     return new RecordingPlayerImpl();
 }
@@ -37,7 +42,7 @@ Words serveEmpty(const sp<RecordingPlayerImpl>& service, uint32_t code) {
     Parcel data, reply;
     request(data, kDescriptor, {});
     EXPECT_EQ(service->transact(code, data, &reply, 0), android::NO_ERROR);
-    return wordsOf(reply);
+    return words(reply);
 }
 
 // ---- code 41: the audio tracks ----
@@ -66,20 +71,18 @@ protected:
         return memcmp(&t, &m.audInfo[0], sizeof t) == 0;
     }
     DtvAudioInfo readThroughProxy(const Words& answer) {
-        remote->answer = answer;
+        sp<Recorder> remote = new Recorder(answer);
         DtvAudioInfo r = marked();
-        proxy->getAudioInfo(r);
-        EXPECT_EQ(remote->lastCode, kAudioInfo);
-        EXPECT_EQ(remote->request, Words{});
+        sp<IPlayerImpl>(new BpPlayerImpl(remote))->getAudioInfo(r);
+        EXPECT_EQ(remote->code, kAudioInfo);
+        EXPECT_EQ(remote->sent, token(kDescriptor));
         return r;
     }
-    sp<Recorder> remote = new Recorder();
-    sp<IPlayerImpl> proxy = new BpPlayerImpl(remote);
 };
 
 TEST_F(PlayerAudioInfo, TwoTracksTravelAsThreeCountersAndTwentyTwoValues) {
     sp<RecordingPlayerImpl> service = newService();
-    const Words expected = cat({{2, 1, 0xfffffffe}, trackWords(0), trackWords(1)});
+    const Words expected = (Words{2, 1, 0xfffffffe} + trackWords(0) + trackWords(1));
     EXPECT_EQ(serveEmpty(service, kAudioInfo), expected);
 
     const DtvAudioInfo r = readThroughProxy(expected);
@@ -98,7 +101,7 @@ TEST_F(PlayerAudioInfo, CountOfZeroOrLessCarriesOnlyTheCounters) {
         EXPECT_EQ(serveEmpty(service, kAudioInfo), expected);
 
         // Track words after a non-positive count are not read.
-        const DtvAudioInfo r = readThroughProxy(cat({expected, trackWords(0)}));
+        const DtvAudioInfo r = readThroughProxy((expected + trackWords(0)));
         EXPECT_EQ(r.audLangNum, count);
         EXPECT_EQ(r.currentChannelMode, -2);
         for (const AudioInfo& t : r.audInfo) EXPECT_TRUE(untouched(t));
@@ -113,14 +116,14 @@ TEST_F(PlayerAudioInfo, MoreThanSixteenTracksSendAndStoreSixteenAndKeepTheCount)
         sp<RecordingPlayerImpl> service = newService();
         service->audioTracks = count;
         Words expected = {uint32_t(count), 1, 0xfffffffe};
-        for (uint32_t i = 0; i < 16; ++i) expected = cat({expected, trackWords(i)});
+        for (uint32_t i = 0; i < 16; ++i) expected = (expected + trackWords(i));
         EXPECT_EQ(serveEmpty(service, kAudioInfo), expected);
     }
 
     // A reply with 17 full tracks: the 17th is left unread, and nothing after the
     // record's last track changes (the two counters that follow it in memory).
     Words answer = {17, 1, 0xfffffffe};
-    for (uint32_t i = 0; i < 17; ++i) answer = cat({answer, trackWords(i)});
+    for (uint32_t i = 0; i < 17; ++i) answer = (answer + trackWords(i));
     const DtvAudioInfo r = readThroughProxy(answer);
     EXPECT_EQ(str(r.audLangNum, r.currentAudioIndex, r.currentChannelMode), "17,1,-2");
     EXPECT_EQ(trackText(r.audInfo[15]), "{-25,35,271,45,1,55,65,97,98,114,1}");
@@ -128,7 +131,7 @@ TEST_F(PlayerAudioInfo, MoreThanSixteenTracksSendAndStoreSixteenAndKeepTheCount)
 
 TEST_F(PlayerAudioInfo, ProxyStoresOnlyTheTracksTheReplyCarries) {
     // Five reported, two and a half sent.
-    const Words answer = cat({{5, 0, 0}, trackWords(0), trackWords(1), {0x100, 30, 0, 20, 1}});
+    const Words answer = (Words{5, 0, 0} + trackWords(0) + trackWords(1) + Words{0x100, 30, 0, 20, 1});
     const DtvAudioInfo r = readThroughProxy(answer);
     EXPECT_EQ(r.audLangNum, 5);
     EXPECT_EQ(trackText(r.audInfo[1]), "{-11,21,257,31,1,41,51,97,98,100,1}");
@@ -146,7 +149,7 @@ TEST(PlayerLogoData, StubSendsTheImagePaddedTo2596BytesThenWidthHeightAndResult)
     const uint8_t* bytes = reply.data();
     for (size_t i = 0; i < 2593; ++i) ASSERT_EQ(bytes[i], logoByte(i)) << i;
     EXPECT_EQ(bytesText(bytes + 2593, 3), "0,0,0");
-    EXPECT_EQ(wordsOf(reply, 2596), (Words{320, 4000000000u, 1}));
+    EXPECT_EQ(words(reply, 2596), (Words{320, 4000000000u, 1}));
     // No words in the request: the operation starts from width and height 0.
     EXPECT_EQ(service->calls(), std::vector<std::string>{"getLogoData(0,0)"});
 }
@@ -160,16 +163,14 @@ TEST(PlayerLogoData, StubPassesTheRequestsTwoWordsAsInitialWidthAndHeight) {
 }
 
 TEST(PlayerLogoData, ProxySendsNothingAndFillsExactly2593Bytes) {
-    sp<Recorder> remote = new Recorder();
-    Words answer(649, 0);
-    memset(answer.data(), 0xab, 2593);
-    answer = cat({answer, {640, 480, 1}});
-    remote->answer = answer;
+    Words image(649, 0);
+    memset(image.data(), 0xab, 2593);
+    sp<Recorder> remote = new Recorder(image + Words{640, 480, 1});
     sp<IPlayerImpl> proxy = new BpPlayerImpl(remote);
     std::vector<uint8_t> buffer(2593 + 1, 0x11);  // one guard byte after the caller's 2593
     uint32_t width = 0, height = 0;
     EXPECT_TRUE(proxy->getLogoData(buffer.data(), width, height));
-    EXPECT_EQ(remote->request, Words{});
+    EXPECT_EQ(remote->sent, token(kDescriptor));
     EXPECT_EQ(std::count(buffer.begin(), buffer.end() - 1, 0xab), 2593);
     EXPECT_EQ(buffer.back(), 0x11);
     EXPECT_EQ(str(width, height), "640,480");
@@ -204,13 +205,13 @@ MwAtscEasInfo alert() {
 // The alert's words in wire order, then the result.
 Words alertWords() {
     Words w = {0xffffffff, 0xfffffffe, 'P' | 'E' << 8 | 'P' << 16, 3, 0xfffffffc, 5, 6, 65535, 8, 2};
-    for (uint32_t i = 0; i < 31; ++i) w = cat({w, {i + 1, uint32_t(-int32_t(i) - 1), 1000 + i}});
+    for (uint32_t i = 0; i < 31; ++i) w = (w + Words{i + 1, uint32_t(-int32_t(i) - 1), 1000 + i});
     w.push_back(1);
-    for (uint32_t i = 0; i < 31; ++i) w = cat({w, {(i + 1) % 2, 60000 + i, i, uint32_t(-100 - int32_t(i))}});
-    w = cat({w, {'E' | 'A' << 8 | 'N' << 16 | uint32_t('X') << 24, 'Y'}, byteRun(0, 128)});
+    for (uint32_t i = 0; i < 31; ++i) w = (w + Words{(i + 1) % 2, 60000 + i, i, uint32_t(-100 - int32_t(i))});
+    w = (w + Words{'E' | 'A' << 8 | 'N' << 16 | uint32_t('X') << 24, 'Y'} + byteRun(0, 128));
     Words text(128);
     for (size_t i = 0; i < 512; ++i) text[i / 4] |= uint32_t(255 - i % 256) << (8 * (i % 4));
-    return cat({w, text, {1}});
+    return (w + text + Words{1});
 }
 
 TEST(PlayerEmergencyAlert, StubSendsAllThirtyOneEntriesOfBothArraysWhateverTheCounts) {
@@ -222,13 +223,12 @@ TEST(PlayerEmergencyAlert, StubSendsAllThirtyOneEntriesOfBothArraysWhateverTheCo
 }
 
 TEST(PlayerEmergencyAlert, ProxyReadsEveryFieldAndEntry) {
-    sp<Recorder> remote = new Recorder();
-    remote->answer = alertWords();
+    sp<Recorder> remote = new Recorder(alertWords());
     sp<IPlayerImpl> proxy = new BpPlayerImpl(remote);
     MwAtscEasInfo r;
     memset(&r, 0x5a, sizeof r);
     EXPECT_TRUE(proxy->getEASInProgress(&r));
-    EXPECT_EQ(remote->request, Words{});
+    EXPECT_EQ(remote->sent, token(kDescriptor));
     const MwAtscEasInfo e = alert();
     EXPECT_EQ(str(r.u8VerNum, r.u16EAS_EventID, r.u8AlertTimeRemain, r.u32EventStartTime, r.u16EventDuration,
                   r.u8AlertPriority, r.u16DetailsMajorNum, r.u16DetailsMinorNum, r.u8LocationCodeCount,
@@ -265,19 +265,16 @@ const PassThrough kPassThrough[] = {
 TEST(PlayerPassThrough, ProxySendsTheCallersParcelAndFillsTheCallersReply) {
     for (const PassThrough& row : kPassThrough) {
         SCOPED_TRACE(row.operation);
-        sp<Recorder> remote = new Recorder();
-        remote->answer = {9, 8};
-        remote->status = -32;
+        sp<Recorder> remote = new Recorder({9, 8}, -32);
         sp<IPlayerImpl> proxy = new BpPlayerImpl(remote);
         Parcel data, reply;
         request(data, kDescriptor, {41, 42});
         const android::status_t status = row.call(*proxy, data, &reply);
         EXPECT_EQ(status, row.code == 101 ? 0 : -32);  // getGingaApps returns nothing
-        EXPECT_EQ(remote->lastCode, row.code);
-        EXPECT_EQ(remote->lastFlags, 0u);
-        EXPECT_TRUE(remote->tokenOk);
-        EXPECT_EQ(remote->request, (Words{41, 42}));
-        EXPECT_EQ(wordsOf(reply), (Words{9, 8}));
+        EXPECT_EQ(remote->code, row.code);
+        EXPECT_EQ(remote->flags, 0u);
+        EXPECT_EQ(remote->sent, token(kDescriptor) + Words({41, 42}));
+        EXPECT_EQ(words(reply), (Words{9, 8}));
     }
 }
 
@@ -289,7 +286,7 @@ TEST(PlayerPassThrough, StubHandsItsParcelsToTheOperationAndDropsItsStatus) {
         request(data, kDescriptor, {41});
         EXPECT_EQ(service->transact(row.code, data, &reply, 0), android::NO_ERROR);  // the operation gave -32
         EXPECT_EQ(service->calls(), std::vector<std::string>{std::string(row.operation) + "(41)"});
-        EXPECT_EQ(wordsOf(reply), cat({{42}, s8(row.operation)}));
+        EXPECT_EQ(words(reply), (Words{42} + s8(row.operation)));
     }
 }
 
@@ -377,20 +374,18 @@ TEST(PlayerRawImages, DemodulatorRecordsTravelWithEveryFieldAtItsOffset) {
 }
 
 TEST(PlayerRawImages, ProxyReadsTheImagesIntoTheFields) {
-    sp<Recorder> remote = new Recorder();
-    sp<IPlayerImpl> proxy = new BpPlayerImpl(remote);
-    remote->answer = {0x03020201, 0x3f800000, 0xc0000000, 0x0f0e0d0c, 0x13121110, 0x17161514, 0x001a1918, 1};
     Dtv_Demod_DVBT_info t{};
-    EXPECT_TRUE(proxy->GetDemodDVBTInfo(&t));
+    EXPECT_TRUE(answering({0x03020201, 0x3f800000, 0xc0000000, 0x0f0e0d0c, 0x13121110, 0x17161514, 0x001a1918, 1})
+                    ->GetDemodDVBTInfo(&t));
     EXPECT_EQ(str(t.u16Version, t.u16DemodState, t.u16ChannelLength, t.u8Fft, t.u8Constel, t.u8TdCoef),
               str(0x0201, 0x02, 0x0d0c, 0x0e, 0x0f, 0x1a));
     EXPECT_EQ(t.SfoValue, 1.0f);
     EXPECT_EQ(t.TotalCfo, -2.0f);
 
-    remote->answer = {0x04030201, 0x05, 0x0b0a0908, 0x000e0101, 0x13121110, 0x17160014, 0x1918,
-                      0x1f1e1d1c, 0x23222120, 0x27260024, 0};
     Dtv_Demod_DVBC_info c{};
-    EXPECT_FALSE(proxy->GetDemodDVBCInfo(&c));
+    EXPECT_FALSE(answering({0x04030201, 0x05, 0x0b0a0908, 0x000e0101, 0x13121110, 0x17160014, 0x1918,
+                            0x1f1e1d1c, 0x23222120, 0x27260024, 0})
+                     ->GetDemodDVBCInfo(&c));
     EXPECT_EQ(str(c.u16Version, c.u16SymbolRate, c.eQamMode, c.u32IFFreq, c.bSpecInv, c.bSerialTS, c.u8SarValue,
                   c.u32ChkScanTimeStart, c.eLockStatus, c.u16Strength, c.u16Quality, c.u32Intp, c.u32FcFs,
                   c.u8Qam, c.u16SymbolRateHal),
@@ -426,23 +421,16 @@ TEST(PlayerImplStub, NarrowsArgumentsToTheirDeclaredWidth) {
 }
 
 TEST(PlayerImplProxy, NarrowsResultsAndRecordFieldsToTheirDeclaredWidth) {
-    sp<Recorder> remote = new Recorder();
-    sp<IPlayerImpl> proxy = new BpPlayerImpl(remote);
-    remote->answer = {0x1c8};
-    EXPECT_EQ(proxy->getCcMode(), 200);
-    remote->answer = {0x2ffff};
-    EXPECT_EQ(proxy->getAntennaType(), 65535);
-    remote->answer = {2};
-    EXPECT_TRUE(proxy->isSignalStable());
-    remote->answer = {0, 0, 0x18000, 0, 0, 0, 5};
+    EXPECT_EQ(answering({0x1c8})->getCcMode(), 200);
+    EXPECT_EQ(answering({0x2ffff})->getAntennaType(), 65535);
+    EXPECT_TRUE(answering({2})->isSignalStable());
     VideoArcInfo arc{};
-    proxy->getAspectRatio(arc);
+    answering({0, 0, 0x18000, 0, 0, 0, 5})->getAspectRatio(arc);
     EXPECT_EQ(text(arc), "{0,0,-32768,0,0,0,1}");
 }
 
 TEST(PlayerImplProxy, FailedCallGivesZerosAndLeavesRawOutputsAsTheCallerLeftThem) {
-    sp<Recorder> remote = new Recorder();
-    remote->status = android::DEAD_OBJECT;
+    sp<Recorder> remote = new Recorder({}, android::DEAD_OBJECT);
     sp<IPlayerImpl> proxy = new BpPlayerImpl(remote);
     EXPECT_FALSE(proxy->setCountry(1));
     EXPECT_EQ(proxy->getPhaseRange(), 0);

@@ -11,20 +11,13 @@
 #include <gtest/gtest.h>
 #include <testsupport/OutputCapture.h>
 
-#include <algorithm>
-#include <cstring>
 #include <functional>
-#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
 
-using android::BBinder;
-using android::IBinder;
 using android::Parcel;
 using android::sp;
-using android::status_t;
-using android::String16;
 using android::String8;
 using namespace playertest;
 
@@ -52,7 +45,7 @@ const uint32_t kU32 = 0xee6b2800;     // its uint32 answer, 4000000000
 const Words kMux = {65535, 2, 3, 4, 5, 6, 7, 200, 3000000000u, 10, 11, 6875, 3, 14, 1, 16, 8, 1, 0, 255};
 const char* const kMuxText = "{65535,2,3,4,5,6,7,200,3000000000,10,11,6875,3,14,1,16,8,1,0,255}";
 const Words kSatellite =
-    cat({s8("Astra"), {9750, 10600, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1920, 120, 13, 14, 65535, 1, 16, 255}});
+    (s8("Astra") + Words{9750, 10600, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1920, 120, 13, 14, 65535, 1, 16, 255});
 const char* const kSatelliteText = "{Astra,9750,10600,1,2,3,4,5,6,7,8,9,10,1920,120,13,14,65535,1,16,255}";
 const Words kTransponder = {3000000000u, 27500, 1, 2, 3, 65535};
 const char* const kTransponderText = "{3000000000,27500,1,2,3,65535}";
@@ -119,7 +112,7 @@ std::vector<Row> rows() {
         {"ATV_SET_CHANNEL_CHANGE_FREEZE_IMAGE", 38, {1}, {}, [](P& p) { return p.setChannelChangeFreezeMode(true), ""; }, "", "setChannelChangeFreezeMode(1)"},
         voidRow("ATV_START_AUTO_STANDARD_DETECTION", 39, &P::StartAutoStandardDetection, "StartAutoStandardDetection"),
         {"ATV_FORCE_VIDEO_STANDARD", 40, {2}, {}, [](P& p) { return p.ForceVideoStandard(2), ""; }, "", "ForceVideoStandard(2)"},
-        {"DTV_GET_RF_INFO", 46, {1, 21}, cat({{0xfffffffd, 474000, 1}, s8("UHF21")}),
+        {"DTV_GET_RF_INFO", 46, {1, 21}, (Words{0xfffffffd, 474000, 1} + s8("UHF21")),
          [](P& p) { RfInfo r{}; p.getRfInfo(1, 21, r); return text(r); }, "{-3,474000,1,UHF21}", "getRfInfo(1,21)"},
         boolRow("DTV_PLAY_CURRENT_PROGRAM", 49, &P::playCurrentProgram, "playCurrentProgram"),
         {"DTV_SET_MANUALTUNE_BY_FREQ", 50, {474000}, {1}, [](P& p) { return str(p.setManualTuneByFreq(474000)); }, "1", "setManualTuneByFreq(474000)"},
@@ -144,7 +137,7 @@ std::vector<Row> rows() {
         {"DVB_SET_TIMEZONE", 67, {0xfffffffb}, {}, [](P& p) { return p.setTimeZone(-5), ""; }, "", "setTimeZone(-5)"},
         {"TVPLAYER_GETMHEG5PFGCONTENT", 68, {}, s8("ui"), [](P& p) { String8 s("old"); p.getMheg5PfgContent(s); return text(s); }, "ui", "getMheg5PfgContent()"},
         {"PLATER_SET_DEBUGMODE", 69, {0}, {}, [](P& p) { return p.setDebugMode(false), ""; }, "", "setDebugMode(0)"},
-        {"DVB_GET_CURRENT_SIGNAL_INFORMATION", 70, {}, cat({{0xffffffff, 64, 2, 80, 90, 6875}, s8("net")}),
+        {"DVB_GET_CURRENT_SIGNAL_INFORMATION", 70, {}, (Words{0xffffffff, 64, 2, 80, 90, 6875} + s8("net")),
          [](P& p) { ProgramSignalInfo r{}; p.getCurrentSignalInformation(r); return text(r); }, "{-1,64,2,80,90,6875,net}", "getCurrentSignalInformation()"},
         {"DVB_GET_NIT_FREQ_BY_DTV_REGION", 71, {2}, {474000, kU32, 1},
          [](P& p) { uint32_t a = 0, b = 0; bool r = p.getNitFrequencyByDtvRegion(2, a, b); return str(r, a, b); }, "1,474000,4000000000", "getNitFrequencyByDtvRegion(2)"},
@@ -189,10 +182,10 @@ std::vector<Row> rows() {
         {"TVPLAYER_GET_AIRCHANNEL_TYPE", 100, {}, {200}, [](P& p) { return str(p.getAirChannelType()); }, "200", "getAirChannelType()"},
         {"ISDB_SET_CURRENT_EVENT_STATUS", 102, {kU32, 1}, {}, [](P& p) { return p.setCurrentEventStatus(4000000000u, true), ""; }, "", "setCurrentEventStatus(4000000000,1)"},
         {"ISDB_GET_CURRENT_EVENT_STATUS", 103, {5}, {kMinus7}, [](P& p) { return str(p.getCurrentEventStatus(5)); }, "-7", "getCurrentEventStatus(5)"},
-        {"DTV_GET_DEMOD_DVBT_INFO", 104, {}, cat({byteRun(0x20, 28), {1}}),
+        {"DTV_GET_DEMOD_DVBT_INFO", 104, {}, (byteRun(0x20, 28) + Words{1}),
          [](P& p) { Dtv_Demod_DVBT_info v{}; bool r = p.GetDemodDVBTInfo(&v); return str(r) + ":" + bytesText(&v, sizeof v); },
          "1:" + runText(0x20, 28), "GetDemodDVBTInfo()"},
-        {"DTV_GET_DEMOD_DVBC_INFO", 105, {}, cat({byteRun(0x40, 40), {1}}),
+        {"DTV_GET_DEMOD_DVBC_INFO", 105, {}, (byteRun(0x40, 40) + Words{1}),
          [](P& p) { Dtv_Demod_DVBC_info v{}; bool r = p.GetDemodDVBCInfo(&v); return str(r) + ":" + bytesText(&v, sizeof v); },
          "1:" + runText(0x40, 40), "GetDemodDVBCInfo()"},
         voidRow("ATSC_SET_EAS_PROGRESS_DONE", 108, &P::setEasProgressDone, "setEasProgressDone"),
@@ -201,7 +194,7 @@ std::vector<Row> rows() {
         {"DTV_CHANGE_MANUALSCAN_RF", 112, {30}, {1}, [](P& p) { return str(p.changeManualScanRF(30)); }, "1", "changeManualScanRF(30)"},
         boolRow("TVPLAYER_SEND_MHEG5_IS_MHEG5_RUNNING", 113, &P::isMheg5Running, "isMheg5Running"),
         intRow("DVBS_GET_CURRENT_SATELLITE_COUNT", 114, &P::getCurrentSatelliteCount, "getCurrentSatelliteCount"),
-        {"DVBS_GET_SATELLITE_INFO", 115, {0}, cat({kSatellite, {1}}),
+        {"DVBS_GET_SATELLITE_INFO", 115, {0}, (kSatellite + Words{1}),
          [](P& p) { Dtv_DVBS_Satellite_Info r{}; bool ok = p.getSatelliteInfo(0, r); return str(ok, text(r)); },
          std::string("1,") + kSatelliteText, "getSatelliteInfo(0)"},
         intRow("DVBS_GET_CURRENT_SATELLITE_NUMBER", 116, &P::getCurrentSatelliteNumber, "getCurrentSatelliteNumber"),
@@ -209,17 +202,17 @@ std::vector<Row> rows() {
         {"DVBS_GET_TRANSPONDER_COUNT", 118, {2}, {kMinus7}, [](P& p) { return str(p.getTransponderCount(2)); }, "-7", "getTransponderCount(2)"},
         intRow("DVBS_GET_CURRENT_TRANSPONDER_NUMBER", 119, &P::getCurrentTransponderNumber, "getCurrentTransponderNumber"),
         {"DVBS_SET_CURRENT_TRANSPONDER_NUMBER", 120, {3}, {1}, [](P& p) { return str(p.setCurrentTransponderNumber(3)); }, "1", "setCurrentTransponderNumber(3)"},
-        {"DVBS_GET_TRANSPONDER_INFO", 121, {1, 2}, cat({kTransponder, {1}}),
+        {"DVBS_GET_TRANSPONDER_INFO", 121, {1, 2}, (kTransponder + Words{1}),
          [](P& p) { Dtv_DVBS_Transponder_Info r{}; bool ok = p.getTransponderInfo(1, 2, r); return str(ok, text(r)); },
          std::string("1,") + kTransponderText, "getTransponderInfo(1,2)"},
         // The updating rows send the same values the reading rows return.
-        {"DVBS_UPDATE_SATELLITE_INFO", 122, cat({{4}, kSatellite}), {1},
+        {"DVBS_UPDATE_SATELLITE_INFO", 122, (Words{4} + kSatellite), {1},
          [](P& p) { return str(p.updateSatelliteInfo(4, playertest::satelliteInfo())); }, "1", std::string("updateSatelliteInfo(4,") + kSatelliteText + ")"},
-        {"DVBS_UPDATE_TRANSPONDER_INFO", 123, cat({{1, 2}, kTransponder}), {1},
+        {"DVBS_UPDATE_TRANSPONDER_INFO", 123, (Words{1, 2} + kTransponder), {1},
          [](P& p) { return str(p.updateTransponderInfo(1, 2, playertest::transponderInfo())); }, "1", std::string("updateTransponderInfo(1,2,") + kTransponderText + ")"},
         {"DVBS_ADD_SATELLITE_INFO", 124, kSatellite, {1},
          [](P& p) { return str(p.addSatelliteInfo(playertest::satelliteInfo())); }, "1", std::string("addSatelliteInfo(") + kSatelliteText + ")"},
-        {"DVBS_ADD_TRANSPONDER_INFO", 125, cat({{1}, kTransponder}), {1},
+        {"DVBS_ADD_TRANSPONDER_INFO", 125, (Words{1} + kTransponder), {1},
          [](P& p) { return str(p.addTransponderInfo(1, playertest::transponderInfo())); }, "1", std::string("addTransponderInfo(1,") + kTransponderText + ")"},
         {"DVBS_DELETE_SATELLITE_INFO", 126, {4}, {1}, [](P& p) { return str(p.deleteSatelliteInfo(4)); }, "1", "deleteSatelliteInfo(4)"},
         {"DVBS_DELETE_TRANSPONDER_INFO", 127, {1, 2}, {1}, [](P& p) { return str(p.deleteTransponderInfo(1, 2)); }, "1", "deleteTransponderInfo(1,2)"},
@@ -230,7 +223,7 @@ std::vector<Row> rows() {
         {"DVBS_SET_DISEQC_SWITCHPORT", 132, {4, 255}, {1}, [](P& p) { return str(p.setDiSEqCSwitchPort(4, 255)); }, "1", "setDiSEqCSwitchPort(4,255)"},
         {"DVBS_SEND_DISEQC_MOTOR_CMD", 133, {0xffffffff}, {1}, [](P& p) { return str(p.sendDiSEqCMotorCommand(-1)); }, "1", "sendDiSEqCMotorCommand(-1)"},
         intRow("DVBS_GET_USER_LOCATION_COUNT", 134, &P::getUserLocationCount, "getUserLocationCount"),
-        {"DVBS_GET_USER_LOCATION_INFO", 135, {1}, cat({s8("Home"), {0xffffffd3, 51, 1}}),
+        {"DVBS_GET_USER_LOCATION_INFO", 135, {1}, (s8("Home") + Words{0xffffffd3, 51, 1}),
          [](P& p) { Dtv_DVBS_Location_Info r{}; bool ok = p.getUserLocationInfo(1, r); return str(ok, text(r)); }, "1,{Home,-45,51}", "getUserLocationInfo(1)"},
         boolRow("DVB_IS_HBBTV_ENABLED", 136, &P::isHbbTVEnabled, "isHbbTVEnabled"),
         boolRow("DVB_IS_ANY_HBBTV_APP_RUNNING", 137, &P::isAnyHbbTVApplicationRunning, "isAnyHbbTVApplicationRunning"),
@@ -257,15 +250,13 @@ class PlayerImplRow : public ::testing::TestWithParam<Row> {};
 
 TEST_P(PlayerImplRow, ProxySendsTheRowAndReadsItsReply) {
     const Row& row = GetParam();
-    sp<Recorder> remote = new Recorder();
-    remote->answer = row.reply;
+    sp<Recorder> remote = new Recorder(row.reply);
     sp<IPlayerImpl> proxy = new BpPlayerImpl(remote);
     EXPECT_EQ(row.invoke(*proxy), row.result);
     ASSERT_EQ(remote->transactions, 1);
-    EXPECT_EQ(remote->lastCode, row.code);
-    EXPECT_EQ(remote->lastFlags, 0u);
-    EXPECT_TRUE(remote->tokenOk);
-    EXPECT_EQ(remote->request, row.request);
+    EXPECT_EQ(remote->code, row.code);
+    EXPECT_EQ(remote->flags, 0u);
+    EXPECT_EQ(remote->sent, token(kDescriptor) + row.request);
 }
 
 TEST_P(PlayerImplRow, StubReadsTheRowAndWritesItsReply) {
@@ -275,7 +266,7 @@ TEST_P(PlayerImplRow, StubReadsTheRowAndWritesItsReply) {
     request(data, kDescriptor, row.request);
     ASSERT_EQ(service->transact(row.code, data, &reply, 0), android::NO_ERROR);
     EXPECT_EQ(joined(service->calls()), row.call);
-    EXPECT_EQ(wordsOf(reply), row.reply);
+    EXPECT_EQ(words(reply), row.reply);
 }
 
 TEST_P(PlayerImplRow, StubRefusesAnotherInterfacesToken) {
