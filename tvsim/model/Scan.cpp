@@ -2,6 +2,7 @@
 #include "SetState.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace tvsim {
@@ -40,7 +41,6 @@ void SetState::startScan(ScanKind kind, uint32_t steps) {
     scan.holding = false;
     scan.step = 0;
     scan.steps = std::max<uint32_t>(steps, 1);
-    ++scan.runs;
 }
 
 void SetState::startAtvScan(int32_t eventIntervalMs, int32_t startKHz, int32_t endKHz, int32_t autoScanState) {

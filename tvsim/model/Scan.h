@@ -118,7 +118,6 @@ struct ScanState {
     int32_t cableOperator = 0;
     bool smartScanMode = false;
     int32_t ntscAntenna = 0;
-    uint64_t runs = 0;  // scans started, so the engine sees a restart
 };
 
 }  // namespace tvsim
