@@ -224,16 +224,13 @@ bool BpPlayerImpl::getUserLocationInfo(int32_t locationNumber, Dtv_DVBS_Location
 }
 
 // The three counters, then as many tracks as were reported, at most the 16 the
-// record holds and no more than the reply carries; later tracks keep their contents.
+// record holds (a reply that ends early gives zeros, as for any record); later
+// tracks keep their contents.
 void BpPlayerImpl::getAudioInfo(DtvAudioInfo& audioInfoOut) {
     PlayerCall call(this, DTV_GET_AUDIO_INFO);
     call.send();
-    const Parcel& reply = call.reply();
-    servicekit::get(reply, audioInfoOut.audLangNum, audioInfoOut.currentAudioIndex, audioInfoOut.currentChannelMode);
-    constexpr size_t kTrackWords = 11;
-    const size_t inReply = reply.dataAvail() / (kTrackWords * sizeof(int32_t));
-    const size_t tracks = std::min<size_t>(playerwire::storedTracks(audioInfoOut.audLangNum), inReply);
-    servicekit::getArray(reply, audioInfoOut.audInfo, tracks);
+    call.out(audioInfoOut.audLangNum, audioInfoOut.currentAudioIndex, audioInfoOut.currentChannelMode);
+    servicekit::getArray(call.reply(), audioInfoOut.audInfo, size_t(playerwire::storedTracks(audioInfoOut.audLangNum)));
 }
 
 // Nothing is sent after the token; the image is read straight into the caller's

@@ -129,13 +129,18 @@ TEST_F(PlayerAudioInfo, MoreThanSixteenTracksSendAndStoreSixteenAndKeepTheCount)
     EXPECT_EQ(trackText(r.audInfo[15]), "{-25,35,271,45,1,55,65,97,98,114,1}");
 }
 
-TEST_F(PlayerAudioInfo, ProxyStoresOnlyTheTracksTheReplyCarries) {
+// Values missing from a short reply read as zero, as for any record: the reported
+// tracks are all stored, and only those after the count keep their contents.
+TEST_F(PlayerAudioInfo, ReplyThatEndsEarlyGivesZerosForTheReportedTracksItLacks) {
     // Five reported, two and a half sent.
     const Words answer = (Words{5, 0, 0} + trackWords(0) + trackWords(1) + Words{0x100, 30, 0, 20, 1});
     const DtvAudioInfo r = readThroughProxy(answer);
     EXPECT_EQ(r.audLangNum, 5);
     EXPECT_EQ(trackText(r.audInfo[1]), "{-11,21,257,31,1,41,51,97,98,100,1}");
-    for (int i = 2; i < kDtvAudioTrackMax; ++i) EXPECT_TRUE(untouched(r.audInfo[i])) << i;
+    EXPECT_EQ(trackText(r.audInfo[2]), "{1,20,256,30,0,0,0,0,0,0,0}");
+    EXPECT_EQ(trackText(r.audInfo[3]), "{0,0,0,0,0,0,0,0,0,0,0}");
+    EXPECT_EQ(trackText(r.audInfo[4]), "{0,0,0,0,0,0,0,0,0,0,0}");
+    for (int i = 5; i < kDtvAudioTrackMax; ++i) EXPECT_TRUE(untouched(r.audInfo[i])) << i;
 }
 
 // ---- code 106: the logo image ----
