@@ -46,7 +46,9 @@ struct stHbbtvEventInfo {
 //
 // Sending, on any target:
 //     client->PostEvent_DtvAutoTuning(playerEventArg(record), ext2);
-// The proxy takes the object out of the slot as it builds the parcel.
+// The proxy reads the object as it builds the parcel, so the object must outlive the
+// call (a temporary made in the call's own expression does); an ext1 that stands for
+// nothing sends a record of zeros (or the value 0).
 //
 // Receiving, in the operation (or in the listener it forwards to):
 //     if (const stDtvEventScan* scan = dtvScanRecord(ext1)) ...

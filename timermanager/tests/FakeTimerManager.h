@@ -11,8 +11,9 @@
 namespace timermanagertest {
 
 inline std::string text(const ST_TIME& t) {
-    return "{" + std::to_string(t.u16Year) + "," + std::to_string(t.u8Month) + "," + std::to_string(t.u8Day) + "," +
-           std::to_string(t.u8Hour) + "," + std::to_string(t.u8Minute) + "," + std::to_string(t.u8Second) + "}";
+    return "{" + std::to_string(t.u16Year) + "," + std::to_string(t.u8Month) + "," + std::to_string(t.u8Day) +
+           "," + std::to_string(t.u8Hour) + "," + std::to_string(t.u8Minute) + "," +
+           std::to_string(t.u8Second) + "}";
 }
 inline std::string text(const EPG_EVENT_TIMER_INFO& e) {
     return "{" + std::to_string(e.u16CheckSum) + "," + std::to_string(e.enTimerType) + "," +
@@ -23,14 +24,16 @@ inline std::string text(const EPG_EVENT_TIMER_INFO& e) {
            std::to_string(e.bIsEndTimeBeforeStart) + "}";
 }
 inline std::string text(const TimerOnTimeTvDes& d) {
-    return "{" + std::to_string(d.enTVSrc) + "," + std::to_string(d.u16ChNo) + "," + std::to_string(d.u8Vol) + "}";
+    return "{" + std::to_string(d.enTVSrc) + "," + std::to_string(d.u16ChNo) + "," + std::to_string(d.u8Vol) +
+           "}";
 }
 // Every field of the C library's record, those that do not travel included.
 inline std::string text(const tm& t) {
-    return "{" + std::to_string(t.tm_sec) + "," + std::to_string(t.tm_min) + "," + std::to_string(t.tm_hour) + "," +
-           std::to_string(t.tm_mday) + "," + std::to_string(t.tm_mon) + "," + std::to_string(t.tm_year) + "," +
-           std::to_string(t.tm_wday) + "," + std::to_string(t.tm_yday) + "," + std::to_string(t.tm_isdst) + "," +
-           std::to_string(t.tm_gmtoff) + "," + (t.tm_zone != nullptr ? t.tm_zone : "-") + "}";
+    return "{" + std::to_string(t.tm_sec) + "," + std::to_string(t.tm_min) + "," + std::to_string(t.tm_hour) +
+           "," + std::to_string(t.tm_mday) + "," + std::to_string(t.tm_mon) + "," +
+           std::to_string(t.tm_year) + "," + std::to_string(t.tm_wday) + "," + std::to_string(t.tm_yday) +
+           "," + std::to_string(t.tm_isdst) + "," + std::to_string(t.tm_gmtoff) + "," +
+           (t.tm_zone != nullptr ? t.tm_zone : "-") + "}";
 }
 template <class T>
 std::string text(T value) {

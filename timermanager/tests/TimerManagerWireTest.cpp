@@ -117,7 +117,13 @@ struct Row {
 
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
-        {"disconnect", 1, {}, {}, [](ITimerManager& m) { return m.disconnect(), std::string(); }, "disconnect()", ""},
+        {"disconnect",
+         1,
+         {},
+         {},
+         [](ITimerManager& m) { return m.disconnect(), std::string(); },
+         "disconnect()",
+         ""},
         {"addEpgEvent carries the full form",
          2,
          kEventFull,
@@ -132,17 +138,14 @@ const std::vector<Row>& rows() {
          [](ITimerManager& m) { return m.cancelEpgTimerEvent(-10, true), std::string(); },
          "cancelEpgTimerEvent(-10,1)",
          ""},
-        {"convertSeconds2StTime sends the caller's time and overwrites it",
-         4,
-         Words{0x80000002} + kCallerTimeWords,
-         kClockWords,
+        {"convertSeconds2StTime sends the caller's time and overwrites it", 4,
+         Words{0x80000002} + kCallerTimeWords, kClockWords,
          [](ITimerManager& m) {
              ST_TIME t = kCallerTime;
              m.convertSeconds2StTime(0x80000002u, &t);
              return text(t);
          },
-         "convertSeconds2StTime(2147483650,{1999,1,2,3,4,5})",
-         kClockText},
+         "convertSeconds2StTime(2147483650,{1999,1,2,3,4,5})", kClockText},
         {"convertStTime2Seconds",
          5,
          kCallerTimeWords,
@@ -175,9 +178,7 @@ const std::vector<Row>& rows() {
          },
          "getClkTime({0,0,0,0,0,0,0,0,0,0,-})",
          "{1,2,3,4,5,124,6,99,99,99,KEPT}"},
-        {"getEpgTimerEventByIndex keeps the caller's channel numbers",
-         9,
-         kEventShort + Words{0x80000000},
+        {"getEpgTimerEventByIndex keeps the caller's channel numbers", 9, kEventShort + Words{0x80000000},
          kStoredShort + Words{1},
          [](ITimerManager& m) {
              EPG_EVENT_TIMER_INFO e = kEvent;
@@ -193,9 +194,7 @@ const std::vector<Row>& rows() {
          [](ITimerManager& m) { return std::to_string(m.getEpgTimerEventCount()); },
          "getEpgTimerEventCount()",
          "3000000000"},
-        {"getEpgTimerRecordingProgram keeps the caller's channel numbers",
-         11,
-         kEventShort,
+        {"getEpgTimerRecordingProgram keeps the caller's channel numbers", 11, kEventShort,
          kStoredShort + Words{1},
          [](ITimerManager& m) {
              EPG_EVENT_TIMER_INFO e = kEvent;
@@ -272,7 +271,9 @@ const std::vector<Row>& rows() {
          20,
          {2024, 2, 29, 12, 0, 1, 1},
          {},
-         [](ITimerManager& m) { return m.setClkTime(ST_TIME{2024, 2, 29, 12, 0, 1}, true), std::string(); },
+         [](ITimerManager& m) {
+             return m.setClkTime(ST_TIME{2024, 2, 29, 12, 0, 1}, true), std::string();
+         },
          "setClkTime({2024,2,29,12,0,1},1)",
          ""},
         {"setTimeFormat12Hrs",
@@ -312,7 +313,9 @@ const std::vector<Row>& rows() {
          25,
          {2000, 6, 15, 8, 0, 0, 3, 1},
          {},
-         [](ITimerManager& m) { return m.setOffModeStatus(ST_TIME{2000, 6, 15, 8, 0, 0}, 3, true), std::string(); },
+         [](ITimerManager& m) {
+             return m.setOffModeStatus(ST_TIME{2000, 6, 15, 8, 0, 0}, 3, true), std::string();
+         },
          "setOffModeStatus({2000,6,15,8,0,0},3,1)",
          ""},
         {"getOnTime",
@@ -333,7 +336,8 @@ const std::vector<Row>& rows() {
          kOnTimeWords + Words{1, 5, 0xffff, 255, 1, 0, 0xffffffff},
          {},
          [](ITimerManager& m) {
-             return m.setOnTime(ST_TIME{2025, 1, 2, 7, 30, 0}, 1, TimerOnTimeTvDes{5, 65535, 255}, true, false, -1),
+             return m.setOnTime(ST_TIME{2025, 1, 2, 7, 30, 0}, 1, TimerOnTimeTvDes{5, 65535, 255}, true,
+                                false, -1),
                     std::string();
          },
          "setOnTime({2025,1,2,7,30,0},1,{5,65535,255},1,0,-1)",
@@ -525,7 +529,8 @@ TEST(TimerManagerRows, FailedTransactionGivesZeroesAndKeepsWhatDoesNotTravel) {
     int32_t period = 9, bootMode = 9;
     TimerOnTimeTvDes des = {9, 9, 9};
     proxy.getOnTime(on, period, des, bootMode);
-    EXPECT_EQ(text(on) + text(des) + std::to_string(period) + std::to_string(bootMode), "{0,0,0,0,0,0}{0,0,0}00");
+    EXPECT_EQ(text(on) + text(des) + std::to_string(period) + std::to_string(bootMode),
+              "{0,0,0,0,0,0}{0,0,0}00");
     EXPECT_FALSE(proxy.isTimeFormat12Hrs());
     EXPECT_EQ(proxy.getTimeZone(), 0);
 }
@@ -576,7 +581,9 @@ public:
     std::vector<std::string> events;
 
 private:
-    void note(const char* name, int32_t a, int32_t b, int32_t c) { events.push_back(describeCall(name, a, b, c)); }
+    void note(const char* name, int32_t a, int32_t b, int32_t c) {
+        events.push_back(describeCall(name, a, b, c));
+    }
 };
 
 // The fourteen events in code order: the operation that sends each, and the one the
