@@ -165,7 +165,11 @@ void AT_ServiceManager::getClkTime(tm& time) {
 PlayerImplClientListener::PlayerImplClientListener(const sp<PlayerImpl>& playerImpl) : mPlayerImpl(playerImpl) {}
 
 void PlayerImplClientListener::PostEvent_AtvAutoTuning(int32_t ext1, int32_t ext2) {
-    const stAtvEventScan& scan = ATV_RECORD(ext1);
+    const stAtvEventScan* record = atvScanRecord(ext1);
+    if (record == nullptr) {
+        return;  // not a record of this call: nothing to read
+    }
+    const stAtvEventScan& scan = *record;
     printf("u8Percent = %d\n", scan.u8Percent);
     printf("u32FrequencyKHz = %u\n", static_cast<unsigned>(scan.u32FrequencyKHz));
     printf("u16ScannedChannelNum = %d\n", scan.u16ScannedChannelNum);
@@ -178,7 +182,11 @@ void PlayerImplClientListener::PostEvent_AtvAutoTuning(int32_t ext1, int32_t ext
 }
 
 void PlayerImplClientListener::PostEvent_DtvAutoTuning(int32_t ext1, int32_t ext2) {
-    const stDtvEventScan& scan = DTV_RECORD(ext1);
+    const stDtvEventScan* record = dtvScanRecord(ext1);
+    if (record == nullptr) {
+        return;  // not a record of this call: nothing to read
+    }
+    const stDtvEventScan& scan = *record;
     printf("enScanStatus = %d\n", static_cast<int>(scan.enScanStatus));
     printf("u8CurrRFCh = %d\n", scan.u8CurrRFCh);
     printf("u8ScanPercentageNum = %d\n", scan.u8ScanPercentageNum);
