@@ -1,0 +1,66 @@
+// The agent's suite and facade in this process against a tvsim beside a private
+// binderd, on a manual clock: the suite's settles, polls and waits take no real time.
+// Each test runs in a process of its own (as CTest runs them): the facade connects
+// once per process, as in the agent.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <platform/Clock.h>
+#include <testsupport/OutputCapture.h>
+#include <testsupport/Process.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AT_ServiceManager.h"
+#include "TestSuite_Direct_Cmd_VEXO.h"
+
+namespace agenttest {
+
+// A manual clock that lets a test act at a sleep of the code under test, as a service
+// would act while the agent waits.
+class SteppedClock : public platform::ManualClock {
+public:
+    void sleepMicros(uint64_t micros) override;
+    // Runs at every sleep, after the time has advanced.
+    std::function<void(uint64_t micros)> onSleep;
+};
+
+// Console lines with the ids of log lines ("W/     tag( 12 34): ") replaced by "( pid tid)".
+std::vector<std::string> consoleLines(const std::string& text);
+
+// Runs a control command of tvsim (as tvsimctl does) and returns its answer text.
+std::string tvsimControl(const std::string& command);
+
+class AgentTest : public testing::Test {
+protected:
+    static constexpr const char* kAllServices = "tv,scan,player,channel,timer";
+
+    AgentTest();
+    ~AgentTest() override;
+
+    // Starts tvsim with `scenario` (JSON, over the built-in one) serving `services`.
+    void startTelevision(const std::string& scenario = "{}", const std::string& services = kAllServices);
+    // The facade's initService() on the clock of the test; its console lines.
+    std::vector<std::string> connectServices(int expectedResult = 0);
+
+    struct Run {
+        bool result;
+        std::vector<std::string> lines;
+    };
+    // One command of the direct-command suite, with its console lines and replies.
+    Run run(int cmd, int para0 = 0);
+
+    SteppedClock mClock;
+    TestSuite_Direct_Cmd_VEXO mSuite;
+
+private:
+    platform::ScopedClock mUseClock{&mClock};
+    std::string mDir;
+    testsupport::ChildProcess mTelevision;
+};
+
+}  // namespace agenttest
