@@ -117,7 +117,11 @@ AgentTest::Run AgentTest::run(int cmd, int para0) {
     command.iCmd = cmd;
     command.pnCmdPara[0] = para0;
     Run r{false, {}};
-    r.lines = consoleLines(testsupport::captureStdout([&] { r.result = mSuite.ProcessATCommand(command); }));
+    testsupport::OutputCapture console;
+    mConsole = &console;
+    r.result = mSuite.ProcessATCommand(command);
+    mConsole = nullptr;
+    r.lines = consoleLines(console.finish());
     return r;
 }
 

@@ -56,6 +56,8 @@ protected:
 
     SteppedClock mClock;
     TestSuite_Direct_Cmd_VEXO mSuite;
+    // The console of the command that runs, for a clock hook to read.
+    testsupport::OutputCapture* mConsole = nullptr;
 
 private:
     platform::ScopedClock mUseClock{&mClock};
