@@ -82,7 +82,7 @@ Host::Host(const Scenario& scenario, const std::vector<std::string>& services)
                     e.service.c_str());
             continue;
         }
-        const std::string error = padEventValues(*def, e.args);
+        const std::string error = padEventValues(*def, e.code, e.args);
         if (!error.empty())
             throw ScenarioError(scenario.origin + ": events[" + std::to_string(i) + "].args: " + error);
         (e.when == ScenarioEvent::When::kStart ? mStartEvents : onConnect[e.service]).push_back(e);
@@ -98,7 +98,22 @@ Host::Host(const Scenario& scenario, const std::vector<std::string>& services)
         std::vector<ScenarioEvent>& events = onConnect[name];
         std::stable_sort(events.begin(), events.end(), byTime);
         mContexts[name] = std::make_shared<ServiceContext>(*def, mModel, pacing, events);
+        mContexts[name]->onTouched([this] { touched(); });
     }
+    mScanEngine = std::make_unique<ScanEngine>(*mModel, mScanReports);
+    touched();  // the watching services take the scenario's state as their start
+}
+
+void Host::touched() {
+    if (mScanEngine) mScanEngine->wake();
+    for (auto& entry : mContexts)
+        if (entry.second->def().watch != nullptr) entry.second->def().watch(*entry.second);
+}
+
+void Host::ScanReports::report(const ScanReport& report) {
+    for (auto& entry : mHost.mContexts)
+        if (entry.second->def().sendScanReport != nullptr) entry.second->broadcast(report);
+    mHost.touched();
 }
 
 ServiceContext* Host::context(const std::string& service) const {
@@ -179,7 +194,7 @@ std::string Host::control(const std::vector<std::string>& words, int& status) {
             if (!parseValue(words[i], v)) return "bad value: " + words[i] + " (a 32-bit integer)\n";
             args.push_back(v);
         }
-        const std::string error = padEventValues(target->def(), args);
+        const std::string error = padEventValues(target->def(), uint32_t(code), args);
         if (!error.empty()) return error + "\n";
         const size_t sent = target->broadcast(uint32_t(code), args);
         status = 0;

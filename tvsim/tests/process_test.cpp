@@ -207,10 +207,11 @@ TEST(TvsimLifecycle, StopsCleanlyOnSigtermWhileClientsAreConnected) {
     EXPECT_TRUE(eventually(lookupsCleared));
 }
 
-TEST(TvsimLifecycle, ServicesNotBuiltYetAreSkippedAndTheOthersServed) {
-    ChildProcess sim(tvsim({"--services", "scan,channel,player"}));
+TEST(TvsimLifecycle, OnlyTheListedServicesAreServed) {
+    ChildProcess sim(tvsim({"--services", "scan,channel"}));
     EXPECT_TRUE(eventually([] { return registered("zorva.channelManager"); }, 20.0));
-    EXPECT_FALSE(registered("zorva.ScanManagerImpl"));
+    EXPECT_TRUE(registered("zorva.ScanManagerImpl"));
+    EXPECT_FALSE(registered("zorva.TvManager"));
     sim.kill(SIGINT);
     EXPECT_EQ(sim.wait(), 0);
     EXPECT_TRUE(eventually(lookupsCleared));
