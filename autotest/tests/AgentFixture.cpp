@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <binder/IServiceManager.h>
+#include <platform/Console.h>
 #include <binder/Parcel.h>
 #include <utils/String16.h>
 
@@ -73,6 +74,8 @@ std::string tvsimControl(const std::string& command) {
 }
 
 AgentTest::AgentTest() {
+    // Lines of the binder threads reach the console as they are printed, as in the agent.
+    platform::initConsole();
     char dir[] = "/tmp/agent-test-XXXXXX";
     mDir = mkdtemp(dir);
     // The suite's replies go through the harness of this process.

@@ -15,8 +15,6 @@ namespace {
 const char* const kSwitch = "D/TvManager( pid tid): TvManager setInputSource1111";
 constexpr uint64_t kSettle = 1000000;
 
-using CommandTest = AgentTest;
-
 struct Step {
     int cmd;
     int para0;
@@ -24,31 +22,34 @@ struct Step {
     std::vector<std::string> lines;
 };
 
-// Runs the steps in order on one television; every command settles once.
-void runSteps(CommandTest& t, const std::vector<Step>& steps) {
-    for (const Step& s : steps) {
-        uint64_t before = t.mClock.sleptMicros();
-        AgentTest::Run r = t.run(s.cmd, s.para0);
-        EXPECT_EQ(r.result, s.result) << "command " << s.cmd << " " << s.para0;
-        EXPECT_THAT(r.lines, ElementsAreArray(s.lines)) << "command " << s.cmd << " " << s.para0;
-        EXPECT_EQ(t.mClock.sleptMicros() - before, kSettle) << "command " << s.cmd << " " << s.para0;
+class CommandTest : public AgentTest {
+protected:
+    // Runs the steps in order on one television; every command settles once.
+    void runSteps(const std::vector<Step>& steps) {
+        for (const Step& s : steps) {
+            uint64_t before = mClock.sleptMicros();
+            Run r = run(s.cmd, s.para0);
+            EXPECT_EQ(r.result, s.result) << "command " << s.cmd << " " << s.para0;
+            EXPECT_THAT(r.lines, ElementsAreArray(s.lines)) << "command " << s.cmd << " " << s.para0;
+            EXPECT_EQ(mClock.sleptMicros() - before, kSettle) << "command " << s.cmd << " " << s.para0;
+        }
     }
-}
+};
 
 TEST_F(CommandTest, Command8RepliesAndReappliesTheSourceCommand1Set) {
     startTelevision(R"({"inputSource": 28})");
     connectServices();
-    runSteps(*this, {{EN_AUTO_TEST_DIRECT_CMD_SET_INPUT_SOURCE, EN_AT_INPUT_SOURCE_HDMI, true, {kSwitch}}});
+    runSteps({{EN_AUTO_TEST_DIRECT_CMD_SET_INPUT_SOURCE, EN_AT_INPUT_SOURCE_HDMI, true, {kSwitch}}});
     // Switched elsewhere behind the suite's back: command 8 switches back before replying.
     TvManager::setInputSource(EN_AT_INPUT_SOURCE_CVBS);
-    runSteps(*this, {{EN_AUTO_TEST_DIRECT_CMD_GET_INPUT_SOURCE, 0, true, {kSwitch, "23"}}});
+    runSteps({{EN_AUTO_TEST_DIRECT_CMD_GET_INPUT_SOURCE, 0, true, {kSwitch, "23"}}});
     EXPECT_EQ(TvManager::getCurrentInputSource(), EN_AT_INPUT_SOURCE_HDMI);
 }
 
 TEST_F(CommandTest, Command8BeforeAnySourceWasSetRepliesTheTelevisionsSource) {
     startTelevision(R"({"inputSource": 2})");
     connectServices();
-    runSteps(*this, {{EN_AUTO_TEST_DIRECT_CMD_GET_INPUT_SOURCE, 0, true, {kSwitch, "2"}},
+    runSteps({{EN_AUTO_TEST_DIRECT_CMD_GET_INPUT_SOURCE, 0, true, {kSwitch, "2"}},
                      {EN_AUTO_TEST_DIRECT_CMD_GET_INPUT_SOURCE, 0, true, {kSwitch, "2"}}});
 }
 
@@ -56,7 +57,7 @@ TEST_F(CommandTest, ASourceTheSetLacksFailsCommands1And8And2WithoutAReply) {
     startTelevision(R"({"inputSource": 28})");
     connectServices();
     // 10 is a range marker, not a source of the set.
-    runSteps(*this, {{EN_AUTO_TEST_DIRECT_CMD_SET_INPUT_SOURCE, EN_AT_INPUT_SOURCE_CVBS_MAX, false, {kSwitch}},
+    runSteps({{EN_AUTO_TEST_DIRECT_CMD_SET_INPUT_SOURCE, EN_AT_INPUT_SOURCE_CVBS_MAX, false, {kSwitch}},
                      {EN_AUTO_TEST_DIRECT_CMD_GET_INPUT_SOURCE, 0, false, {kSwitch}},
                      {EN_AUTO_TEST_DIRECT_CMD_GET_INPUT_SIGNAL, 0, false, {kSwitch}}});
 }
@@ -64,7 +65,7 @@ TEST_F(CommandTest, ASourceTheSetLacksFailsCommands1And8And2WithoutAReply) {
 TEST_F(CommandTest, TheRouteIsSwitchedThroughThePlayerAndReadFromTheTvManager) {
     startTelevision(R"({"route": 0})");
     connectServices();
-    runSteps(*this, {{EN_AUTO_TEST_DIRECT_CMD_GET_SYS_ROUTE, 0, true, {"DVBT"}},
+    runSteps({{EN_AUTO_TEST_DIRECT_CMD_GET_SYS_ROUTE, 0, true, {"DVBT"}},
                      {EN_AUTO_TEST_DIRECT_CMD_SET_SYS_ROUTE, 1, true, {"E_ROUTE_DVBC"}},
                      {EN_AUTO_TEST_DIRECT_CMD_GET_SYS_ROUTE, 0, true, {"DVBC"}},
                      // Route 2 is answered with the DVB-T text but switched to 2.
@@ -81,7 +82,7 @@ TEST_F(CommandTest, TheRouteIsSwitchedThroughThePlayerAndReadFromTheTvManager) {
 TEST_F(CommandTest, ChannelCountsArePrintedOnly) {
     startTelevision(R"({"analogue": [{"number": 1, "name": "A", "frequency": 48250}]})");
     connectServices();
-    runSteps(*this, {{EN_AUTO_TEST_DIRECT_CMD_GET_ATV_CHANNEL_NUMBER, 0, true, {"serviceNum=1"}},
+    runSteps({{EN_AUTO_TEST_DIRECT_CMD_GET_ATV_CHANNEL_NUMBER, 0, true, {"serviceNum=1"}},
                      {EN_AUTO_TEST_DIRECT_CMD_GET_DTV_CHANNEL_NUMBER, 0, true, {"serviceNum=4"}}});
 }
 

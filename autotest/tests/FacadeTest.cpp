@@ -14,6 +14,7 @@ namespace agenttest {
 namespace {
 
 struct MissingService {
+    const char* missing;
     const char* served;   // what tvsim serves
     const char* failure;  // the facade's text for the missing one
     const char* clients;  // tvsim's count of connected clients afterwards
@@ -33,16 +34,17 @@ TEST_P(FacadeStartTest, StopsAtTheFirstMissingServiceAndContactsNoLaterOne) {
 INSTANTIATE_TEST_SUITE_P(
     EachService, FacadeStartTest,
     testing::Values(
-        MissingService{"tv,player,channel,timer", "Fail to connect to ScanManagerImpl service.",
+        MissingService{"scan", "tv,player,channel,timer", "Fail to connect to ScanManagerImpl service.",
                        "tv: 0 client(s)\nplayer: 0 client(s)\nchannel: 0 client(s)\ntimer: 0 client(s)\n"},
-        MissingService{"scan,player,channel,timer", "Fail to connect to TvManager service.",
+        MissingService{"tv", "scan,player,channel,timer", "Fail to connect to TvManager service.",
                        "scan: 1 client(s)\nplayer: 0 client(s)\nchannel: 0 client(s)\ntimer: 0 client(s)\n"},
-        MissingService{"tv,scan,channel,timer", "Fail to connect to pPlayerImpl service.",
+        MissingService{"player", "tv,scan,channel,timer", "Fail to connect to pPlayerImpl service.",
                        "tv: 1 client(s)\nscan: 1 client(s)\nchannel: 0 client(s)\ntimer: 0 client(s)\n"},
-        MissingService{"tv,scan,player,timer", "Fail to connect to atvplayer service.",
+        MissingService{"channel", "tv,scan,player,timer", "Fail to connect to atvplayer service.",
                        "tv: 1 client(s)\nscan: 1 client(s)\nplayer: 1 client(s)\ntimer: 0 client(s)\n"},
-        MissingService{"tv,scan,player,channel", "Fail to connect to TimerManager service.",
-                       "tv: 1 client(s)\nscan: 1 client(s)\nplayer: 1 client(s)\nchannel: 1 client(s)\n"}));
+        MissingService{"timer", "tv,scan,player,channel", "Fail to connect to TimerManager service.",
+                       "tv: 1 client(s)\nscan: 1 client(s)\nplayer: 1 client(s)\nchannel: 1 client(s)\n"}),
+    [](const testing::TestParamInfo<MissingService>& info) { return std::string("without_") + info.param.missing; });
 
 using FacadeTest = AgentTest;
 
