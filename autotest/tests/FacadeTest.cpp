@@ -20,6 +20,10 @@ struct MissingService {
     const char* clients;  // tvsim's count of connected clients afterwards
 };
 
+void PrintTo(const MissingService& c, std::ostream* os) {
+    *os << "without " << c.missing;
+}
+
 class FacadeStartTest : public AgentTest, public testing::WithParamInterface<MissingService> {};
 
 TEST_P(FacadeStartTest, StopsAtTheFirstMissingServiceAndContactsNoLaterOne) {
