@@ -73,27 +73,23 @@ std::string tvsimControl(const std::string& command) {
     return reply.readString8().c_str();
 }
 
-AgentTest::AgentTest() {
-    // Lines of the binder threads reach the console as they are printed, as in the agent.
-    platform::initConsole();
-    char dir[] = "/tmp/agent-test-XXXXXX";
+Television::Television() {
+    char dir[] = "/tmp/agent-tvsim-XXXXXX";
     mDir = mkdtemp(dir);
-    // The suite's replies go through the harness of this process.
-    AT_CmdManager_VEXO::GetInstance();
 }
 
-AgentTest::~AgentTest() {
-    mTelevision = ChildProcess();
+Television::~Television() {
+    mProcess = ChildProcess();
     unlink((mDir + "/scenario.json").c_str());
     rmdir(mDir.c_str());
 }
 
-void AgentTest::startTelevision(const std::string& scenario, const std::string& services) {
+void Television::start(const std::string& scenario, const std::string& services) {
     const std::string path = mDir + "/scenario.json";
     std::ofstream(path) << scenario;
     std::vector<std::string> argv = builtProgram("tvsim");
     argv.insert(argv.end(), {"--scenario", path, "--services", services});
-    mTelevision = ChildProcess(argv);
+    mProcess = ChildProcess(argv);
     std::vector<std::string> names;
     std::stringstream list(services);
     for (std::string s; std::getline(list, s, ',');) names.push_back(registeredName(s));
@@ -105,6 +101,13 @@ void AgentTest::startTelevision(const std::string& scenario, const std::string& 
             return true;
         },
         20.0));
+}
+
+AgentTest::AgentTest() {
+    // Lines of the binder threads reach the console as they are printed, as in the agent.
+    platform::initConsole();
+    // The suite's replies go through the harness of this process.
+    AT_CmdManager_VEXO::GetInstance();
 }
 
 std::vector<std::string> AgentTest::connectServices(int expectedResult) {

@@ -35,15 +35,29 @@ std::vector<std::string> consoleLines(const std::string& text);
 // Runs a control command of tvsim (as tvsimctl does) and returns its answer text.
 std::string tvsimControl(const std::string& command);
 
-class AgentTest : public testing::Test {
-protected:
+// A tvsim beside the private binderd of the test process.
+class Television {
+public:
     static constexpr const char* kAllServices = "tv,scan,player,channel,timer";
 
-    AgentTest();
-    ~AgentTest() override;
+    Television();
+    ~Television();
+    // Starts tvsim with `scenario` (JSON, over the built-in one) serving `services`,
+    // and waits until they are registered.
+    void start(const std::string& scenario = "{}", const std::string& services = kAllServices);
 
-    // Starts tvsim with `scenario` (JSON, over the built-in one) serving `services`.
-    void startTelevision(const std::string& scenario = "{}", const std::string& services = kAllServices);
+private:
+    std::string mDir;
+    testsupport::ChildProcess mProcess;
+};
+
+class AgentTest : public testing::Test {
+protected:
+    AgentTest();
+
+    void startTelevision(const std::string& scenario = "{}", const std::string& services = Television::kAllServices) {
+        mTelevision.start(scenario, services);
+    }
     // The facade's initService() on the clock of the test; its console lines.
     std::vector<std::string> connectServices(int expectedResult = 0);
 
@@ -61,8 +75,7 @@ protected:
 
 private:
     platform::ScopedClock mUseClock{&mClock};
-    std::string mDir;
-    testsupport::ChildProcess mTelevision;
+    Television mTelevision;
 };
 
 }  // namespace agenttest
