@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -75,10 +76,18 @@ public:
     int wait() { return mProcess.wait(); }
     bool running() const { return mProcess.running(); }
 
-    // Waits until the console holds `text`; false after `seconds`.
-    bool waitFor(const std::string& text, double seconds = 30.0) const {
-        return eventually([&] { return console().find(text) != std::string::npos; }, seconds);
+    // Waits until the console holds `text` (`count` times) from offset `from` on; false after `seconds`.
+    bool waitFor(const std::string& text, double seconds = 30.0, size_t from = 0, int count = 1) const {
+        return eventually(
+            [&] {
+                const std::string c = console();
+                int found = 0;
+                for (size_t at = c.find(text, from); at != std::string::npos; at = c.find(text, at + 1)) found++;
+                return found >= count;
+            },
+            seconds);
     }
+    size_t mark() const { return console().size(); }
 
     // Opens the pipe for writing once the agent waits for a controller.
     void openPipe() {
@@ -225,6 +234,153 @@ TEST_F(AgentProcessTest, WithoutTheScanManagerOnlyItsFailureIsReportedAndTheLoop
     }
     EXPECT_EQ(tvsimControl("clients"),
               "tv: 0 client(s)\nplayer: 0 client(s)\nchannel: 0 client(s)\ntimer: 0 client(s)\n");
+}
+
+}  // namespace
+}  // namespace agenttest
+
+namespace agenttest {
+namespace {
+
+// Zapping lines with their time stamps masked, and the stamps in order.
+struct Walk {
+    std::vector<std::string> lines;
+    std::vector<long> stamps;
+};
+
+Walk masked(const std::vector<std::string>& lines) {
+    static const std::regex stamp(R"(change\]\[(\d+)\])");
+    Walk w;
+    for (const std::string& line : lines) {
+        std::smatch m;
+        if (std::regex_search(line, m, stamp)) w.stamps.push_back(std::stol(m[1]));
+        w.lines.push_back(std::regex_replace(line, stamp, "change][ms]"));
+    }
+    return w;
+}
+
+TEST_F(AgentProcessTest, ADigitalWalkThroughThreeStableChannels) {
+    startAgent(R"({"inputSource": 1, "digital": [)"
+               R"({"number": 1, "name": "One", "frequency": 474000},)"
+               R"({"number": 2, "name": "Two", "frequency": 482000},)"
+               R"({"number": 3, "name": "Three", "frequency": 490000}]})");
+    Walk w = masked(mAgent.command("17 28\n"));
+    EXPECT_THAT(w.lines, ElementsAre("get command 17 28", "", "serviceNum=3", kSwitch, "DTV serviceNum=3",
+                                     "\x1b[0;35m[DTV channel change][ms] Zapping  start   \x1b[0m", "iPreServiceType=1",
+                                     "iPreServiceNumr=1", "\x1b[0;31m[DTV channel change][ms] : Unmute\x1b[0;39m",
+                                     "<CI><Current Program Info><Name>[1] :Two",
+                                     "<CI><Current Program Info><Frequency>[1] :482000",
+                                     "\x1b[0;35m[DTV channel change][ms] Zapping  start   \x1b[0m", "iPreServiceType=1",
+                                     "iPreServiceNumr=2", "\x1b[0;31m[DTV channel change][ms] : Unmute\x1b[0;39m",
+                                     "<CI><Current Program Info><Name>[2] :Three",
+                                     "<CI><Current Program Info><Frequency>[2] :490000",
+                                     "\x1b[0;35m[DTV channel change][ms] Zapping  start   \x1b[0m", "iPreServiceType=1",
+                                     "iPreServiceNumr=3", "\x1b[0;31m[DTV channel change][ms] : Unmute\x1b[0;39m",
+                                     "<CI><Current Program Info><Name>[0] :One",
+                                     "<CI><Current Program Info><Frequency>[0] :474000", "HaveSignal() OK", "",
+                                     "<CI><CheckDigitalTV>[0] :0", "<CI><CheckDigitalTV>[1] :0",
+                                     "<CI><CheckDigitalTV>[2] :0", "Total Service number: 3",
+                                     "Incorrect Service number: 0", "AT_RESULT 17 28 PASS"));
+    // Stamps in milliseconds since the walk began; every step waits one poll of two seconds.
+    ASSERT_EQ(w.stamps.size(), 6u);
+    EXPECT_GE(w.stamps[0], 0);
+    for (size_t step = 0; step < 3; ++step) {
+        EXPECT_GE(w.stamps[2 * step + 1], w.stamps[2 * step] + 2000) << step;
+        if (step > 0) {
+            EXPECT_GE(w.stamps[2 * step], w.stamps[2 * step - 1]) << step;
+        }
+    }
+}
+
+TEST_F(AgentProcessTest, ASingleChannelThatNeverChangesFailsAtTheSixthPoll) {
+    // A set with one channel shows no change when stepping.
+    startAgent(R"({"digital": [{"number": 1, "name": "Only", "frequency": 474000}]})");
+    Walk w = masked(mAgent.command("17 28\n"));
+    EXPECT_THAT(w.lines, ElementsAre("get command 17 28", "", "serviceNum=1", kSwitch, "DTV serviceNum=1",
+                                     "\x1b[0;35m[DTV channel change][ms] Zapping  start   \x1b[0m", "iPreServiceType=1",
+                                     "iPreServiceNumr=1", "GetCurrProgramInfo is over Retry times, u8iCountNum 6",
+                                     "AT_RESULT 17 28 FAIL"));
+}
+
+TEST_F(AgentProcessTest, SwitchOnlyStopsAtTheFirstStableDigitalChannel) {
+    startAgent(R"({"digital": [)"
+               R"({"number": 1, "name": "One", "frequency": 474000},)"
+               R"({"number": 2, "name": "Weak", "frequency": 482000, "signalStable": false},)"
+               R"({"number": 3, "name": "Three", "frequency": 490000}]})");
+    Walk w = masked(mAgent.command("17 92\n"));
+    EXPECT_THAT(w.lines, ElementsAre("get command 17 92", "", "serviceNum=3", kSwitch, "DTV serviceNum=3",
+                                     "\x1b[0;35m[DTV channel change][ms] Zapping  start   \x1b[0m", "iPreServiceType=1",
+                                     "iPreServiceNumr=1", "u32Number: 2 IsSignalStable() fail *****",
+                                     "<CI><Current Program Info><Name>[1] :Weak",
+                                     "<CI><Current Program Info><Frequency>[1] :482000",
+                                     "\x1b[0;35m[DTV channel change][ms] Zapping  start   \x1b[0m", "iPreServiceType=1",
+                                     "iPreServiceNumr=2", "\x1b[0;31m[DTV channel change][ms] : Unmute\x1b[0;39m",
+                                     "AT_RESULT 17 92 PASS"));
+}
+
+// Scan lines without the waiting lines, whose number follows real time.
+std::vector<std::string> withoutWaiting(std::vector<std::string> lines) {
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.find("Scan Waiting Event...") != std::string::npos; }),
+                lines.end());
+    return lines;
+}
+
+TEST_F(AgentProcessTest, AnAnalogueScanEndsAt100Percent) {
+    startAgent(R"({"scan": {"stepMs": 100, "steps": 2}})");
+    EXPECT_THAT(withoutWaiting(mAgent.command("17 4 9\n")),
+                ElementsAre("get command 17 4 9", "", kSwitch, "Send ATVSCANMANAGER_AUTO_TUNING_START", "###before lock",
+                            "u8Percent = 50", "u32FrequencyKHz = 460725", "u16ScannedChannelNum = 2",
+                            "u16CurScannedChannel = 2", "bIsScaningEnable = 1", "u8Percent = 100",
+                            "u32FrequencyKHz = 876250", "u16ScannedChannelNum = 4", "u16CurScannedChannel = 4",
+                            "bIsScaningEnable = 0", "Send ATVSCANMANAGER_AUTO_TUNING_END", "###after lock",
+                            "AT_RESULT 17 4 PASS"));
+}
+
+// A scan of tvsim that reports nothing by itself: the test sends its reports.
+const char* const kSilentScan = R"({"scan": {"end": "never", "steps": 1}})";
+
+TEST_F(AgentProcessTest, AnAnalogueScanGoesOnAt876250AndEndsPastIt) {
+    startAgent(kSilentScan);
+    const size_t from = mAgent.mark();
+    mAgent.write("17 4 9\n");
+    ASSERT_TRUE(mAgent.waitFor("ATV Scan Waiting Event...", 30.0, from));
+    tvsimControl("event player 3 99 876250 5 4 1 0");
+    ASSERT_TRUE(mAgent.waitFor("bIsScaningEnable = 1", 30.0, from));
+    // Still waiting: another waiting line follows the report.
+    const size_t afterFirst = mAgent.console().find("bIsScaningEnable = 1", from);
+    ASSERT_TRUE(mAgent.waitFor("ATV Scan Waiting Event...", 30.0, afterFirst));
+    tvsimControl("event player 3 99 876251 6 5 0 0");
+    ASSERT_TRUE(mAgent.waitFor("AT_RESULT 17 4 ", 30.0, from));
+    EXPECT_THAT(withoutWaiting(consoleLines(mAgent.console().substr(from))),
+                ElementsAre("get command 17 4 9", "", kSwitch, "Send ATVSCANMANAGER_AUTO_TUNING_START", "###before lock",
+                            "u8Percent = 99", "u32FrequencyKHz = 876250", "u16ScannedChannelNum = 5",
+                            "u16CurScannedChannel = 4", "bIsScaningEnable = 1", "u8Percent = 99",
+                            "u32FrequencyKHz = 876251", "u16ScannedChannelNum = 6", "u16CurScannedChannel = 5",
+                            "bIsScaningEnable = 0", "Send ATVSCANMANAGER_AUTO_TUNING_END", "###after lock",
+                            "AT_RESULT 17 4 PASS"));
+}
+
+TEST_F(AgentProcessTest, ADigitalScanEndsOnStatus8Only) {
+    startAgent(kSilentScan);
+    const size_t from = mAgent.mark();
+    mAgent.write("17 3 25\n");
+    ASSERT_TRUE(mAgent.waitFor("DTV Scan Waiting Event...", 30.0, from));
+    tvsimControl("event player 5 9 69 100 1 2 3 4 5 858000 7 0");
+    ASSERT_TRUE(mAgent.waitFor("u32UsrData = 7", 30.0, from));
+    const size_t afterFirst = mAgent.console().find("u32UsrData = 7", from);
+    ASSERT_TRUE(mAgent.waitFor("DTV Scan Waiting Event...", 30.0, afterFirst));
+    tvsimControl("event player 5 8 21 0 0 0 0 0 0 474000 0 0");
+    ASSERT_TRUE(mAgent.waitFor("AT_RESULT 17 3 ", 30.0, from));
+    EXPECT_THAT(withoutWaiting(consoleLines(mAgent.console().substr(from))),
+                ElementsAre("get command 17 3 25", "", kSwitch, "Send DTVSCANMANAGER_START_AUTO_SCAN", "###before lock",
+                            "enScanStatus = 9", "u8CurrRFCh = 69", "u8ScanPercentageNum = 100", "u16DTVSrvCount = 1",
+                            "u16RadioSrvCount = 2", "u16DataSrvCount = 3", "u16SignalQuality = 4",
+                            "u16SignalStrength = 5", "u32CurrFrequency = 858000", "u32UsrData = 7", "enScanStatus = 8",
+                            "u8CurrRFCh = 21", "u8ScanPercentageNum = 0", "u16DTVSrvCount = 0", "u16RadioSrvCount = 0",
+                            "u16DataSrvCount = 0", "u16SignalQuality = 0", "u16SignalStrength = 0",
+                            "u32CurrFrequency = 474000", "u32UsrData = 0", "Send DTVSCANMANAGER_STOP_SCAN",
+                            "###after lock", "AT_RESULT 17 3 PASS"));
 }
 
 }  // namespace
