@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,6 +25,12 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
+// A fresh directory in the system's temporary directory, or "".
+std::string temporaryDirectory(const char* prefix) {
+    std::string path = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    return mkdtemp(&path[0]) != nullptr ? path : "";
+}
+
 bool exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
@@ -34,9 +41,8 @@ protected:
     void SetUp() override {
         std::string reason = testsupport::sandboxUnavailable();
         if (!reason.empty()) GTEST_SKIP() << reason;
-        char dir[] = "/tmp/sandbox-test-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        mDir = dir;
+        mDir = temporaryDirectory("sandbox-test");
+        ASSERT_FALSE(mDir.empty());
         chmod(mDir.c_str(), 0777);  // for a command run as another user
     }
     void TearDown() override {
@@ -128,16 +134,16 @@ TEST_F(SandboxTest, ExitStatusIsTheCommandsOrTheRunnersOwn) {
 // which tells a caller to skip rather than fail.
 TEST(Sandbox, SaysWhatItNeedsWhenItCannotRun) {
     const std::string sandbox = testsupport::sandboxed("", "/", {})[0];
-    char dir[] = "/tmp/sandbox-path-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string command = "PATH='" + std::string(dir) + "' /bin/bash '" + sandbox + "' --check 2>&1";
+    const std::string dir = temporaryDirectory("sandbox-path");
+    ASSERT_FALSE(dir.empty());
+    const std::string command = "PATH='" + dir + "' /bin/bash '" + sandbox + "' --check 2>&1";
     FILE* check = popen(command.c_str(), "r");
     ASSERT_NE(check, nullptr);
     std::string output;
     char buffer[256];
     while (fgets(buffer, sizeof buffer, check) != nullptr) output += buffer;
     const int status = pclose(check);
-    rmdir(dir);
+    rmdir(dir.c_str());
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 77);
     EXPECT_EQ(output, "agent-sandbox: needs unshare (util-linux, coreutils)\n");
