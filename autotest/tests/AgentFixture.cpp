@@ -8,6 +8,7 @@
 #include <binder/Parcel.h>
 #include <utils/String16.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -59,6 +60,13 @@ std::vector<std::string> consoleLines(const std::string& text) {
     static const std::regex ids(R"(\( \d+ \d+\): )");
     std::vector<std::string> lines = testsupport::splitLines(text);
     for (std::string& line : lines) line = std::regex_replace(line, ids, "( pid tid): ");
+    return lines;
+}
+
+std::vector<std::string> withoutWaiting(std::vector<std::string> lines) {
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.find("Scan Waiting Event...") != std::string::npos; }),
+                lines.end());
     return lines;
 }
 

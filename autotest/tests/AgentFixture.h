@@ -29,8 +29,14 @@ public:
     std::function<void(uint64_t micros)> onSleep;
 };
 
+// The TV manager's line for every input-source switch, as consoleLines() gives it.
+constexpr const char* kSwitch = "D/TvManager( pid tid): TvManager setInputSource1111";
+
 // Console lines with the ids of log lines ("W/     tag( 12 34): ") replaced by "( pid tid)".
 std::vector<std::string> consoleLines(const std::string& text);
+
+// The lines without the scan tests' waiting lines, whose number follows real time.
+std::vector<std::string> withoutWaiting(std::vector<std::string> lines);
 
 // Runs a control command of tvsim (as tvsimctl does) and returns its answer text.
 std::string tvsimControl(const std::string& command);

@@ -28,7 +28,6 @@ using testsupport::eventually;
 namespace agenttest {
 namespace {
 
-const char* const kSwitch = "D/TvManager( pid tid): TvManager setInputSource1111";
 const char* const kTrigger = "console=ttyS0 autotest=true quiet";
 const std::vector<std::string> kStartLines = {
     "make autotest fifo OK ", "", "*QV*", "ZSTART", "%%QV%%", "Uart Auto Test Start",
@@ -318,14 +317,6 @@ TEST_F(AgentProcessTest, SwitchOnlyStopsAtTheFirstStableDigitalChannel) {
                                      "AT_RESULT 17 92 PASS"));
 }
 
-// Scan lines without the waiting lines, whose number follows real time.
-std::vector<std::string> withoutWaiting(std::vector<std::string> lines) {
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const std::string& l) { return l.find("Scan Waiting Event...") != std::string::npos; }),
-                lines.end());
-    return lines;
-}
-
 TEST_F(AgentProcessTest, AnAnalogueScanEndsAt100Percent) {
     startAgent(R"({"scan": {"stepMs": 100, "steps": 2}})");
     EXPECT_THAT(withoutWaiting(mAgent.command("17 4 9\n")),
@@ -340,19 +331,28 @@ TEST_F(AgentProcessTest, AnAnalogueScanEndsAt100Percent) {
 // A scan of tvsim that reports nothing by itself: the test sends its reports.
 const char* const kSilentScan = R"({"scan": {"end": "never", "steps": 1}})";
 
+// Runs `command` on tvsim's silent scan: sends the first report once the agent waits,
+// the second once it waits again after printing the first (so the first did not end
+// the scan), and returns the lines up to the result without the waiting lines.
+std::vector<std::string> scanWithReports(Agent& agent, const std::string& command, const char* waiting,
+                                         const std::string& goesOn, const char* lastLineOfGoesOn,
+                                         const std::string& ends) {
+    const size_t from = agent.mark();
+    agent.write(command);
+    EXPECT_TRUE(agent.waitFor(waiting, 30.0, from));
+    tvsimControl("event player " + goesOn);
+    EXPECT_TRUE(agent.waitFor(lastLineOfGoesOn, 30.0, from));
+    const size_t afterFirst = agent.console().find(lastLineOfGoesOn, from);
+    EXPECT_TRUE(agent.waitFor(waiting, 30.0, afterFirst));
+    tvsimControl("event player " + ends);
+    EXPECT_TRUE(agent.waitFor("AT_RESULT ", 30.0, from));
+    return withoutWaiting(consoleLines(agent.console().substr(from)));
+}
+
 TEST_F(AgentProcessTest, AnAnalogueScanGoesOnAt876250AndEndsPastIt) {
     startAgent(kSilentScan);
-    const size_t from = mAgent.mark();
-    mAgent.write("17 4 9\n");
-    ASSERT_TRUE(mAgent.waitFor("ATV Scan Waiting Event...", 30.0, from));
-    tvsimControl("event player 3 99 876250 5 4 1 0");
-    ASSERT_TRUE(mAgent.waitFor("bIsScaningEnable = 1", 30.0, from));
-    // Still waiting: another waiting line follows the report.
-    const size_t afterFirst = mAgent.console().find("bIsScaningEnable = 1", from);
-    ASSERT_TRUE(mAgent.waitFor("ATV Scan Waiting Event...", 30.0, afterFirst));
-    tvsimControl("event player 3 99 876251 6 5 0 0");
-    ASSERT_TRUE(mAgent.waitFor("AT_RESULT 17 4 ", 30.0, from));
-    EXPECT_THAT(withoutWaiting(consoleLines(mAgent.console().substr(from))),
+    EXPECT_THAT(scanWithReports(mAgent, "17 4 9\n", "ATV Scan Waiting Event...", "3 99 876250 5 4 1 0",
+                                "bIsScaningEnable = 1", "3 99 876251 6 5 0 0"),
                 ElementsAre("get command 17 4 9", "", kSwitch, "Send ATVSCANMANAGER_AUTO_TUNING_START", "###before lock",
                             "u8Percent = 99", "u32FrequencyKHz = 876250", "u16ScannedChannelNum = 5",
                             "u16CurScannedChannel = 4", "bIsScaningEnable = 1", "u8Percent = 99",
@@ -363,16 +363,8 @@ TEST_F(AgentProcessTest, AnAnalogueScanGoesOnAt876250AndEndsPastIt) {
 
 TEST_F(AgentProcessTest, ADigitalScanEndsOnStatus8Only) {
     startAgent(kSilentScan);
-    const size_t from = mAgent.mark();
-    mAgent.write("17 3 25\n");
-    ASSERT_TRUE(mAgent.waitFor("DTV Scan Waiting Event...", 30.0, from));
-    tvsimControl("event player 5 9 69 100 1 2 3 4 5 858000 7 0");
-    ASSERT_TRUE(mAgent.waitFor("u32UsrData = 7", 30.0, from));
-    const size_t afterFirst = mAgent.console().find("u32UsrData = 7", from);
-    ASSERT_TRUE(mAgent.waitFor("DTV Scan Waiting Event...", 30.0, afterFirst));
-    tvsimControl("event player 5 8 21 0 0 0 0 0 0 474000 0 0");
-    ASSERT_TRUE(mAgent.waitFor("AT_RESULT 17 3 ", 30.0, from));
-    EXPECT_THAT(withoutWaiting(consoleLines(mAgent.console().substr(from))),
+    EXPECT_THAT(scanWithReports(mAgent, "17 3 25\n", "DTV Scan Waiting Event...", "5 9 69 100 1 2 3 4 5 858000 7 0",
+                                "u32UsrData = 7", "5 8 21 0 0 0 0 0 0 474000 0 0"),
                 ElementsAre("get command 17 3 25", "", kSwitch, "Send DTVSCANMANAGER_START_AUTO_SCAN", "###before lock",
                             "enScanStatus = 9", "u8CurrRFCh = 69", "u8ScanPercentageNum = 100", "u16DTVSrvCount = 1",
                             "u16RadioSrvCount = 2", "u16DataSrvCount = 3", "u16SignalQuality = 4",

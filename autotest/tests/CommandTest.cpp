@@ -12,7 +12,6 @@ using testing::ElementsAreArray;
 namespace agenttest {
 namespace {
 
-const char* const kSwitch = "D/TvManager( pid tid): TvManager setInputSource1111";
 constexpr uint64_t kSettle = 1000000;
 
 struct Step {

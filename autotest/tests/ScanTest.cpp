@@ -15,16 +15,6 @@ using testing::ElementsAreArray;
 namespace agenttest {
 namespace {
 
-const char* const kSwitch = "D/TvManager( pid tid): TvManager setInputSource1111";
-
-// The lines without the suite's waiting lines, whose number follows tvsim's real-time pace.
-std::vector<std::string> withoutWaiting(std::vector<std::string> lines) {
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const std::string& l) { return l.find("Scan Waiting Event...") != std::string::npos; }),
-                lines.end());
-    return lines;
-}
-
 class ScanTest : public AgentTest {
 protected:
     // A waiting second passes in a millisecond, so that tvsim's scan, paced in real

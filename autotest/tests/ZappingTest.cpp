@@ -14,8 +14,6 @@ using testing::Not;
 namespace agenttest {
 namespace {
 
-const char* const kSwitch = "D/TvManager( pid tid): TvManager setInputSource1111";
-
 std::string digitalSet(const std::string& channels, const std::string& extra = "") {
     return R"({"inputSource": 28, )" + extra + R"("digital": [)" + channels + "]}";
 }
