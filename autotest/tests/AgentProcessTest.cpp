@@ -169,6 +169,18 @@ TEST_F(AgentProcessTest, AFileAtThePipePathIsReplacedByAFifoOpenToAll) {
     EXPECT_EQ(st.st_mode & 07777, 0777u);
 }
 
+TEST_F(AgentProcessTest, WhenNoPipeCanBeMadeTheAgentSaysSoAndKeepsRunning) {
+    mTelevision.start();
+    mkdir(mAgent.pipePath().c_str(), 0755);  // a directory cannot be replaced, and reads of it fail
+    mAgent.start(kTrigger);
+    ASSERT_TRUE(mAgent.waitFor(kStartLines.back()));
+    // Its reads fail, and each failure is followed by a pause, not taken as a command.
+    EXPECT_FALSE(eventually([&] { return !mAgent.running(); }, 1.5));
+    std::vector<std::string> expected = kStartLines;
+    expected[0] = "failed to make autotest fifo ";
+    EXPECT_THAT(consoleLines(mAgent.console()), ElementsAreArray(expected));
+}
+
 TEST_F(AgentProcessTest, ASecondControllerIsServedAfterTheFirstClosed) {
     startAgent();
     EXPECT_THAT(mAgent.command("17 44\n"), ElementsAre("get command 17 44", "", "serviceNum=3", "AT_RESULT 17 44 PASS"));

@@ -104,6 +104,23 @@ TEST_F(ScanTest, AnAnalogueScanEndsWithTheReportOfItsLastFrequency) {
                             "###after lock"));
 }
 
+TEST_F(ScanTest, ACountryThePlayerRefusesIsReportedAndTheScanGoesOn) {
+    startTelevision(R"({"scan": {"stepMs": 1, "steps": 1}})");
+    connectServices();
+    paceInRealTime();
+    // The analogue scan sets the country before the source, the digital one after it.
+    Run atv = run(EN_AUTO_TEST_DIRECT_CMD_ATV_SCAN, -1);
+    EXPECT_TRUE(atv.result);
+    ASSERT_GE(atv.lines.size(), 3u);
+    EXPECT_THAT(std::vector<std::string>(atv.lines.begin(), atv.lines.begin() + 3),
+                ElementsAre("Set Country Failed", kSwitch, "Send ATVSCANMANAGER_AUTO_TUNING_START"));
+    Run dtv = run(EN_AUTO_TEST_DIRECT_CMD_DTV_SCAN, -1);
+    EXPECT_TRUE(dtv.result);
+    ASSERT_GE(dtv.lines.size(), 3u);
+    EXPECT_THAT(std::vector<std::string>(dtv.lines.begin(), dtv.lines.begin() + 3),
+                ElementsAre(kSwitch, "Set Country Failed", "Send DTVSCANMANAGER_START_AUTO_SCAN"));
+}
+
 struct RouteScan {
     int route;
     std::vector<std::string> start;  // what starts the scan
