@@ -175,8 +175,8 @@ void PlayerImplClientListener::PostEvent_AtvAutoTuning(int32_t ext1, int32_t ext
     printf("u16ScannedChannelNum = %d\n", scan.u16ScannedChannelNum);
     printf("u16CurScannedChannel = %d\n", scan.u16CurScannedChannel);
     printf("bIsScaningEnable = %d\n", scan.bIsScaningEnable ? 1 : 0);
-    if (static_cast<int8_t>(scan.u8Percent) > 99 ||
-        static_cast<int32_t>(scan.u32FrequencyKHz) > AT_ServiceManager::kAtvScanEndFrequency) {
+    // Both fields are signed, whatever their prefixes say.
+    if (scan.u8Percent > 99 || scan.u32FrequencyKHz > AT_ServiceManager::kAtvScanEndFrequency) {
         AT_ServiceManager::bIsWaitEvent = false;
     }
 }
