@@ -40,15 +40,17 @@ struct stHbbtvEventInfo {
 // ext1 of the record events (3, 4, 5, 46) and of the value events (18, 20, 21, 25,
 // 26) stands for an object of the caller's: the record, or the uint32_t that a value
 // event sends. On a 32-bit target ext1 is the object's address. On a wider target it
-// is the low 32 bits of the address, and the address itself is kept in a slot of the
-// calling thread while the call runs. The wire carries the record's fields (or the
+// is the low 32 bits of the address, and the address itself sits in a slot of the
+// thread, one per type: playerEventArg fills it on the sending side, the stub for the
+// length of the operation on the receiving side, and the accessors give the object
+// only for an ext1 that matches it. The wire carries the record's fields (or the
 // value), never the address, so both kinds of target talk to each other.
 //
 // Sending, on any target:
 //     client->PostEvent_DtvAutoTuning(playerEventArg(record), ext2);
 // The proxy reads the object as it builds the parcel, so the object must outlive the
-// call (a temporary made in the call's own expression does); an ext1 that stands for
-// nothing sends a record of zeros (or the value 0).
+// call (a temporary made in the call's own expression does). An ext1 of 0 (and, on a
+// wider target, any ext1 that stands for nothing) sends a record of zeros or the value 0.
 //
 // Receiving, in the operation (or in the listener it forwards to):
 //     if (const stDtvEventScan* scan = dtvScanRecord(ext1)) ...

@@ -101,8 +101,10 @@ struct PlayerImplTraits {
 // service died) every operation answers at once without a transaction and writes
 // nothing to its output parameters: false, 0 or an empty string, except -1 from
 // getPhaseRange, getVideoStandard, getVideoStandardDetectionState, getDtvRouteCount,
-// getChinaDvbcRegion and getCurrentEventStatus, 65535 from getAntennaType, and
-// NO_ERROR from the two pass-through operations with a status.
+// getChinaDvbcRegion and getCurrentEventStatus, and 65535 from getAntennaType. The
+// pass-through operations leave the reply parcel as it was; getRrtInformation and
+// getVChipRatingInfo then answer DEAD_OBJECT, as a call to a service that has just
+// died does, so that no caller takes the untouched reply for the service's answer.
 class PlayerImpl : public servicekit::ServiceClient<PlayerImpl, PlayerImplTraits> {
 public:
     // Clears the looked-up entry interface when the service process dies.

@@ -184,8 +184,10 @@ struct Dtv_Demod_DVBC_info {
     uint16_t u16SymbolRateHal;
 };
 
-// Size of the logo image buffer a caller of getLogoData supplies.
+// Size of the logo image buffer a caller of getLogoData supplies; on the wire the
+// image is padded to 2596 bytes.
 constexpr size_t kDtvLogoDataSize = 2593;
+static_assert((kDtvLogoDataSize + 3) / 4 * 4 == 2596, "wire image");
 
 static_assert(sizeof(Dtv_Demod_Version) == 16 && offsetof(Dtv_Demod_Version, version) == 4 &&
                   offsetof(Dtv_Demod_Version, build) == 6 && offsetof(Dtv_Demod_Version, changelist) == 8,

@@ -193,14 +193,14 @@ bool PlayerImpl::enterPassToUnlockUnratedByUser(bool bEn) { return forward(main(
 bool PlayerImpl::enterPassToUnlockByUser(bool bEn) { return forward(main(), false, &IPlayerImpl::enterPassToUnlockByUser, bEn); }
 String8 PlayerImpl::getCurrentRatingInformation() { return forward(main(), String8(), &IPlayerImpl::getCurrentRatingInformation); }
 bool PlayerImpl::setAudioMute(uint8_t eAudioMuteType, uint32_t eZapiSrcType) { return forward(main(), false, &IPlayerImpl::setAudioMute, eAudioMuteType, eZapiSrcType); }
-status_t PlayerImpl::getRrtInformation(const Parcel& request, Parcel* reply) { return forward(main(), NO_ERROR, &IPlayerImpl::getRrtInformation, request, reply); }
+status_t PlayerImpl::getRrtInformation(const Parcel& request, Parcel* reply) { return forward(main(), DEAD_OBJECT, &IPlayerImpl::getRrtInformation, request, reply); }
 void PlayerImpl::setAntennaType(uint16_t eAntennaType) { forward(main(), &IPlayerImpl::setAntennaType, eAntennaType); }
 bool PlayerImpl::getDTVDemodVersion(Dtv_Demod_Type eDemodType, Dtv_Demod_Version* tDemodVersion) { return forward(main(), false, &IPlayerImpl::getDTVDemodVersion, eDemodType, tDemodVersion); }
 bool PlayerImpl::GetDemodDVBTInfo(Dtv_Demod_DVBT_info* pstDtvDemodDvbtInfo) { return forward(main(), false, &IPlayerImpl::GetDemodDVBTInfo, pstDtvDemodDvbtInfo); }
 bool PlayerImpl::GetDemodDVBCInfo(Dtv_Demod_DVBC_info* pstDtvDemodDvbcInfo) { return forward(main(), false, &IPlayerImpl::GetDemodDVBCInfo, pstDtvDemodDvbcInfo); }
 bool PlayerImpl::setAutoSync(bool bSync) { return forward(main(), false, &IPlayerImpl::setAutoSync, bSync); }
 bool PlayerImpl::getLogoData(uint8_t* u8Data, uint32_t& u32imageWidth, uint32_t& u32imageHeight) { return forward(main(), false, &IPlayerImpl::getLogoData, u8Data, u32imageWidth, u32imageHeight); }
-status_t PlayerImpl::getVChipRatingInfo(const Parcel& request, Parcel* reply) { return forward(main(), NO_ERROR, &IPlayerImpl::getVChipRatingInfo, request, reply); }
+status_t PlayerImpl::getVChipRatingInfo(const Parcel& request, Parcel* reply) { return forward(main(), DEAD_OBJECT, &IPlayerImpl::getVChipRatingInfo, request, reply); }
 int32_t PlayerImpl::getCurrentSatelliteCount() { return forward(main(), 0, &IPlayerImpl::getCurrentSatelliteCount); }
 bool PlayerImpl::getSatelliteInfo(int32_t index, Dtv_DVBS_Satellite_Info& info) { return forward(main(), false, &IPlayerImpl::getSatelliteInfo, index, info); }
 int32_t PlayerImpl::getCurrentSatelliteNumber() { return forward(main(), 0, &IPlayerImpl::getCurrentSatelliteNumber); }

@@ -2,20 +2,21 @@
 // ("name(arg,arg,...)") and answers with fixed values.
 #pragma once
 
+#include <testsupport/WireWords.h>
 #include <timermanager/ITimerManager.h>
 
 #include <atomic>
 #include <mutex>
 #include <string>
 
-namespace timermanagertest {
-
-inline std::string text(const ST_TIME& t) {
+// Records as call arguments ("{f1,f2,...}"), found by testsupport::describeCall
+// through argument-dependent lookup: the records live in the global namespace.
+inline std::string callArg(const ST_TIME& t) {
     return "{" + std::to_string(t.u16Year) + "," + std::to_string(t.u8Month) + "," + std::to_string(t.u8Day) +
            "," + std::to_string(t.u8Hour) + "," + std::to_string(t.u8Minute) + "," +
            std::to_string(t.u8Second) + "}";
 }
-inline std::string text(const EPG_EVENT_TIMER_INFO& e) {
+inline std::string callArg(const EPG_EVENT_TIMER_INFO& e) {
     return "{" + std::to_string(e.u16CheckSum) + "," + std::to_string(e.enTimerType) + "," +
            std::to_string(e.enRepeatMode) + "," + std::to_string(e.u32StartTime) + "," +
            std::to_string(e.u32DurationTime) + "," + std::to_string(e.u8ServiceType) + "," +
@@ -23,31 +24,21 @@ inline std::string text(const EPG_EVENT_TIMER_INFO& e) {
            std::to_string(e.u16MajorNumber) + "," + std::to_string(e.u16MinorNumber) + "," +
            std::to_string(e.bIsEndTimeBeforeStart) + "}";
 }
-inline std::string text(const TimerOnTimeTvDes& d) {
+inline std::string callArg(const TimerOnTimeTvDes& d) {
     return "{" + std::to_string(d.enTVSrc) + "," + std::to_string(d.u16ChNo) + "," + std::to_string(d.u8Vol) +
            "}";
 }
 // Every field of the C library's record, those that do not travel included.
-inline std::string text(const tm& t) {
+inline std::string callArg(const tm& t) {
     return "{" + std::to_string(t.tm_sec) + "," + std::to_string(t.tm_min) + "," + std::to_string(t.tm_hour) +
            "," + std::to_string(t.tm_mday) + "," + std::to_string(t.tm_mon) + "," +
            std::to_string(t.tm_year) + "," + std::to_string(t.tm_wday) + "," + std::to_string(t.tm_yday) +
            "," + std::to_string(t.tm_isdst) + "," + std::to_string(t.tm_gmtoff) + "," +
            (t.tm_zone != nullptr ? t.tm_zone : "-") + "}";
 }
-template <class T>
-std::string text(T value) {
-    return std::to_string(int64_t(value));
-}
+namespace timermanagertest {
 
-template <class... A>
-std::string describeCall(const char* name, const A&... args) {
-    std::string out = std::string(name) + "(";
-    const char* separator = "";
-    ((out += separator, out += text(args), separator = ","), ...);
-    (void)separator;  // unused for a call without arguments
-    return out + ")";
-}
+using testsupport::describeCall;
 
 // What the fake answers: distinct values, top bits set where a width can be lost.
 constexpr ST_TIME kClock = {2024, 12, 31, 23, 59, 58};

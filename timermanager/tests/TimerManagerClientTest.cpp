@@ -30,7 +30,6 @@ using testsupport::ChildProcess;
 using testsupport::eventually;
 using testsupport::OutputCapture;
 using testsupport::splitLines;
-using timermanagertest::text;
 using timermanagertest::untouchedTm;
 
 namespace {
@@ -125,11 +124,11 @@ TEST_F(TimerManagerClientTest, ConnectForwardsAndASecondConnectReusesTheLookup) 
     EXPECT_EQ(first->getTimeZone(), -5);
     tm t = untouchedTm();
     first->getClkTime(t);
-    EXPECT_EQ(text(t), "{1,2,3,4,5,124,6,99,99,99,KEPT}");
+    EXPECT_EQ(callArg(t), "{1,2,3,4,5,124,6,99,99,99,KEPT}");
     EPG_EVENT_TIMER_INFO e{};
     e.u16MajorNumber = 7;
     EXPECT_TRUE(first->getEpgTimerEventByIndex(e, 0));
-    EXPECT_EQ(text(e), "{258,3,4,1000,60,2,300,42,7,0,0}");
+    EXPECT_EQ(callArg(e), "{258,3,4,1000,60,2,300,42,7,0,0}");
     EXPECT_EQ(callsSeen(), 4);
 
     sp<TimerManager> second = TimerManager::connect();
@@ -213,13 +212,13 @@ void expectNotConnected(TimerManager& timer) {
         {"getEpgTimerEventByIndex",
          [&] {
              EPG_EVENT_TIMER_INFO e = event;
-             return std::to_string(timer.getEpgTimerEventByIndex(e, 0)) + text(e);
+             return std::to_string(timer.getEpgTimerEventByIndex(e, 0)) + callArg(e);
          },
          "0" + eventText},
         {"getEpgTimerRecordingProgram",
          [&] {
              EPG_EVENT_TIMER_INFO e = event;
-             return std::to_string(timer.getEpgTimerRecordingProgram(e)) + text(e);
+             return std::to_string(timer.getEpgTimerRecordingProgram(e)) + callArg(e);
          },
          "0" + eventText},
         {"getEpgTimerEventCount", [&] { return std::to_string(timer.getEpgTimerEventCount()); }, "0"},
@@ -242,28 +241,28 @@ void expectNotConnected(TimerManager& timer) {
          [&] {
              ST_TIME t = kept;
              timer.convertSeconds2StTime(1, &t);
-             return text(t);
+             return callArg(t);
          },
          keptText},
         {"getClkTime",
          [&] {
              tm t = untouchedTm();
              timer.getClkTime(t);
-             return text(t);
+             return callArg(t);
          },
-         text(untouchedTm())},
+         callArg(untouchedTm())},
         {"getStClkTime",
          [&] {
              ST_TIME t = kept;
              timer.getStClkTime(t);
-             return text(t);
+             return callArg(t);
          },
          keptText},
         {"getStOnTime",
          [&] {
              ST_TIME t = kept;
              timer.getStOnTime(t);
-             return text(t);
+             return callArg(t);
          },
          keptText},
         {"setClkTime", [&] { return timer.setClkTime(kept, true), none; }, none},
@@ -275,7 +274,7 @@ void expectNotConnected(TimerManager& timer) {
              ST_TIME t = kept;
              int32_t period = 9;
              timer.getOffModeStatus(t, period);
-             return text(t) + std::to_string(period);
+             return callArg(t) + std::to_string(period);
          },
          keptText + "9"},
         {"setOffModeStatus", [&] { return timer.setOffModeStatus(kept, 1, true), none; }, none},
@@ -293,7 +292,7 @@ void expectNotConnected(TimerManager& timer) {
              int32_t period = 9, bootMode = 9;
              TimerOnTimeTvDes des = {9, 9, 9};
              timer.getOnTime(t, period, des, bootMode);
-             return text(t) + std::to_string(period) + text(des) + std::to_string(bootMode);
+             return callArg(t) + std::to_string(period) + callArg(des) + std::to_string(bootMode);
          },
          keptText + "9{9,9,9}9"},
         {"setOnTime",

@@ -8,8 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <testsupport/OutputCapture.h>
+#include <testsupport/WireWords.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,71 +19,23 @@
 using namespace android;
 using testing::ElementsAre;
 using testing::MatchesRegex;
+using testsupport::describeCall;
+using testsupport::operator+;
 using testsupport::OutputCapture;
+using testsupport::Recorder;
+using testsupport::request;
 using testsupport::splitLines;
-using timermanagertest::describeCall;
+using testsupport::token;
+using testsupport::Words;
+using testsupport::words;
 using timermanagertest::FakeTimerManager;
-using timermanagertest::text;
 using timermanagertest::untouchedTm;
 
 namespace {
 
-using Words = std::vector<uint32_t>;
-
 const char* const kMain = "zorva.ITimerManager";
 const char* const kCallback = "zorva.ITimerManagerClient";
 const char* const kEntry = "zorva.ITimerManagerService";
-
-Words words(const Parcel& p) {
-    Words out(p.dataSize() / 4);
-    if (!out.empty()) memcpy(out.data(), p.data(), out.size() * 4);
-    return out;
-}
-
-// An interface token: the strict-mode word 0x100, the descriptor's length, its
-// UTF-16 units and a NUL, zero-padded to whole words.
-Words token(const char* descriptor) {
-    const size_t length = strlen(descriptor);
-    Words out{0x100, uint32_t(length)};
-    std::vector<uint16_t> units(descriptor, descriptor + length);
-    units.push_back(0);
-    if (units.size() % 2) units.push_back(0);
-    for (size_t i = 0; i < units.size(); i += 2) out.push_back(units[i] | uint32_t(units[i + 1]) << 16);
-    return out;
-}
-
-Words operator+(Words a, const Words& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-void request(Parcel& data, const char* descriptor, const Words& body) {
-    for (uint32_t w : token(descriptor) + body) data.writeInt32(int32_t(w));
-}
-
-// Takes a proxy's request whole and answers with prepared words and status.
-class Recorder : public BBinder {
-public:
-    explicit Recorder(Words answer = {}, status_t status = NO_ERROR) : mAnswer(answer), mStatus(status) {}
-    status_t onTransact(uint32_t c, const Parcel& data, Parcel* reply, uint32_t f) override {
-        ++transactions;
-        code = c;
-        flags = f;
-        sent = words(data);
-        objects = data.objectsCount();
-        for (uint32_t w : mAnswer) reply->writeInt32(int32_t(w));
-        return mStatus;
-    }
-    int transactions = 0;
-    uint32_t code = 0;
-    uint32_t flags = ~0u;
-    Words sent;
-    size_t objects = 0;
-
-private:
-    Words mAnswer;
-    status_t mStatus;
-};
 
 std::string yes(bool b) {
     return b ? "true" : "false";
@@ -143,7 +95,7 @@ const std::vector<Row>& rows() {
          [](ITimerManager& m) {
              ST_TIME t = kCallerTime;
              m.convertSeconds2StTime(0x80000002u, &t);
-             return text(t);
+             return callArg(t);
          },
          "convertSeconds2StTime(2147483650,{1999,1,2,3,4,5})", kClockText},
         {"convertStTime2Seconds",
@@ -174,7 +126,7 @@ const std::vector<Row>& rows() {
          [](ITimerManager& m) {
              tm t = untouchedTm();
              m.getClkTime(t);
-             return text(t);
+             return callArg(t);
          },
          "getClkTime({0,0,0,0,0,0,0,0,0,0,-})",
          "{1,2,3,4,5,124,6,99,99,99,KEPT}"},
@@ -183,7 +135,7 @@ const std::vector<Row>& rows() {
          [](ITimerManager& m) {
              EPG_EVENT_TIMER_INFO e = kEvent;
              const bool found = m.getEpgTimerEventByIndex(e, 0x80000000u);
-             return text(e) + " " + yes(found);
+             return callArg(e) + " " + yes(found);
          },
          std::string("getEpgTimerEventByIndex(") + kEventServed + ",2147483648)",
          std::string(kStoredRead) + " true"},
@@ -199,7 +151,7 @@ const std::vector<Row>& rows() {
          [](ITimerManager& m) {
              EPG_EVENT_TIMER_INFO e = kEvent;
              const bool recording = m.getEpgTimerRecordingProgram(e);
-             return text(e) + " " + yes(recording);
+             return callArg(e) + " " + yes(recording);
          },
          std::string("getEpgTimerRecordingProgram(") + kEventServed + ")",
          std::string(kStoredRead) + " true"},
@@ -224,7 +176,7 @@ const std::vector<Row>& rows() {
          [](ITimerManager& m) {
              ST_TIME t = kCallerTime;
              m.getStClkTime(t);
-             return text(t);
+             return callArg(t);
          },
          "getStClkTime()",
          kClockText},
@@ -235,7 +187,7 @@ const std::vector<Row>& rows() {
          [](ITimerManager& m) {
              ST_TIME t = kCallerTime;
              m.getStOnTime(t);
-             return text(t);
+             return callArg(t);
          },
          "getStOnTime()",
          "{2025,1,2,7,30,0}"},
@@ -305,7 +257,7 @@ const std::vector<Row>& rows() {
              ST_TIME t = kCallerTime;
              int32_t period = 99;
              m.getOffModeStatus(t, period);
-             return text(t) + " " + std::to_string(period);
+             return callArg(t) + " " + std::to_string(period);
          },
          "getOffModeStatus()",
          std::string(kClockText) + " 2"},
@@ -327,7 +279,8 @@ const std::vector<Row>& rows() {
              int32_t period = 99, bootMode = 99;
              TimerOnTimeTvDes des = {99, 99, 99};
              m.getOnTime(t, period, des, bootMode);
-             return text(t) + " " + std::to_string(period) + " " + text(des) + " " + std::to_string(bootMode);
+             return callArg(t) + " " + std::to_string(period) + " " + callArg(des) + " " +
+                    std::to_string(bootMode);
          },
          "getOnTime()",
          "{2025,1,2,7,30,0} 1 {-2,65535,100} 4"},
@@ -507,8 +460,8 @@ TEST(TimerManagerRows, ProxyKeepsTheDeclaredWidthOfWhatItReads) {
     int32_t period = 0, bootMode = 0;
     TimerOnTimeTvDes des = {0, 0, 0};
     BpTimerManager(onTime).getOnTime(t, period, des, bootMode);
-    EXPECT_EQ(text(t), "{9029,255,2,3,4,5}");
-    EXPECT_EQ(text(des), "{7,1,255}");
+    EXPECT_EQ(callArg(t), "{9029,255,2,3,4,5}");
+    EXPECT_EQ(callArg(des), "{7,1,255}");
     EXPECT_EQ(period, 6);
     EXPECT_EQ(bootMode, 8);
 
@@ -521,15 +474,15 @@ TEST(TimerManagerRows, FailedTransactionGivesZeroesAndKeepsWhatDoesNotTravel) {
     BpTimerManager proxy(dead);
     tm t = untouchedTm();
     proxy.getClkTime(t);
-    EXPECT_EQ(text(t), "{0,0,0,0,0,0,0,99,99,99,KEPT}");
+    EXPECT_EQ(callArg(t), "{0,0,0,0,0,0,0,99,99,99,KEPT}");
     EPG_EVENT_TIMER_INFO e = kEvent;
     EXPECT_FALSE(proxy.getEpgTimerEventByIndex(e, 1));
-    EXPECT_EQ(text(e), "{0,0,0,0,0,0,0,0,7,8,0}");
+    EXPECT_EQ(callArg(e), "{0,0,0,0,0,0,0,0,7,8,0}");
     ST_TIME on = kCallerTime;
     int32_t period = 9, bootMode = 9;
     TimerOnTimeTvDes des = {9, 9, 9};
     proxy.getOnTime(on, period, des, bootMode);
-    EXPECT_EQ(text(on) + text(des) + std::to_string(period) + std::to_string(bootMode),
+    EXPECT_EQ(callArg(on) + callArg(des) + std::to_string(period) + std::to_string(bootMode),
               "{0,0,0,0,0,0}{0,0,0}00");
     EXPECT_FALSE(proxy.isTimeFormat12Hrs());
     EXPECT_EQ(proxy.getTimeZone(), 0);
