@@ -113,12 +113,17 @@ with_tvsim() {
 }
 
 # consume_services <work dir>: builds examples/consumer against the prefix that
-# install_and_consume left in <work dir>/prefix and runs it beside that prefix's tvsim.
+# install_and_consume left in <work dir>/prefix and runs each of its programs beside a
+# fresh tvsim of that prefix.
 consume_services() {
   local work="$1"
   local prefix="$work/prefix" consumer="$work/service-consumer"
   cmake -S "$ROOT/examples/consumer" -B "$consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >"$work/service-configure.log"
   cmake --build "$consumer" >"$work/service-build.log"
-  with_tvsim "$prefix/bin" "$consumer/service_consumer"
+  local program
+  for program in service_consumer scan_and_clock scan_progress; do
+    echo "-- $program"
+    with_tvsim "$prefix/bin" "$consumer/$program" || return 1
+  done
 }

@@ -30,11 +30,7 @@ bool chooseServices(const std::string& list, std::vector<std::string>& out) {
                     name.c_str());
             return false;
         }
-        if (tvsim::findService(name) == nullptr) {
-            fprintf(stderr, "tvsim: %s: not available yet\n", name.c_str());
-        } else if (std::find(out.begin(), out.end(), name) == out.end()) {
-            out.push_back(name);
-        }
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
         name.clear();
     }
     return true;

@@ -67,7 +67,17 @@ bool parseValue(const std::string& text, int32_t& out) {
 constexpr char kControlHelp[] =
     "commands:\n"
     "  event SERVICE CODE [VALUE...]  send event CODE with the values to every client of SERVICE\n"
-    "  clients                        connected clients of each service\n";
+    "  clients                        connected clients of each service\n"
+    "  clock                          the set's time and clock settings\n"
+    "  clock set YYYY-MM-DD hh:mm:ss  set the set's time\n"
+    "  clock advance SECONDS          move the set's time (back, when negative)\n";
+
+std::string describeClock(const SetClock& clock) {
+    char zone[64];
+    snprintf(zone, sizeof zone, " zone %+d s, daylight saving %s, %s\n", clock.timeZone,
+             clock.daylightSaving ? "on" : "off", clock.format12h ? "12-hour" : "24-hour");
+    return formatTime(clock.calendarNow()) + zone;
+}
 
 }  // namespace
 
@@ -201,7 +211,29 @@ std::string Host::control(const std::vector<std::string>& words, int& status) {
         return "event " + std::to_string(code) + " queued for " + std::to_string(sent) + " " + words[1] +
                " client(s)\n";
     }
+    if (words[0] == "clock") return clockCommand(words, status);
     return "unknown command: " + words[0] + "\n" + kControlHelp;
+}
+
+std::string Host::clockCommand(const std::vector<std::string>& words, int& status) {
+    std::string error;
+    if (words.size() == 4 && words[1] == "set") {
+        const std::optional<CalendarTime> t = parseTime(words[2] + " " + words[3]);
+        if (!t) return "bad time: " + words[2] + " " + words[3] + " (YYYY-MM-DD hh:mm:ss, 1970 to 2105)\n";
+        mModel->with([&](SetState& s) { s.clock.set(toSeconds(*t)); });
+    } else if (words.size() == 3 && words[1] == "advance") {
+        errno = 0;
+        char* end = nullptr;
+        const long long seconds = std::strtoll(words[2].c_str(), &end, 10);
+        if (errno != 0 || end == words[2].c_str() || *end != '\0')
+            return "bad seconds: " + words[2] + "\n";
+        mModel->with([&](SetState& s) { s.clock.advance(seconds); });
+    } else if (words.size() != 1) {
+        return "usage: clock | clock set YYYY-MM-DD hh:mm:ss | clock advance SECONDS\n";
+    }
+    touched();
+    status = 0;
+    return mModel->with([](SetState& s) { return describeClock(s.clock); });
 }
 
 void Host::stop() {

@@ -41,6 +41,8 @@ public:
     void touched();
 
 private:
+    std::string clockCommand(const std::vector<std::string>& words, int& status);
+
     // Hands the engine's scan steps to the clients of the service that reports them.
     class ScanReports : public ScanSink {
     public:

@@ -463,7 +463,9 @@ std::string sendEvent(const sp<android::IBinder>& callback, uint32_t code, const
         {C::EVENT_PVR_NOTIFY_TIMESHIFT_OVERWRITES_BEFORE, &C::PostEvent_PvrTimeshiftBefore},
         {C::EVENT_PVR_NOTIFY_TIMESHIFT_OVERWRITES_AFTER, &C::PostEvent_PvrTimeshiftAfter},
     };
-    sp<IPlayerImplClient> client = android::interface_cast<IPlayerImplClient>(callback);
+    // Always through the proxy, so that a client in this process too gets what the wire carries
+    // (the value events' numbers, rebuilt records).
+    sp<IPlayerImplClient> client = new BpPlayerImplClient(callback);
     switch (code) {
         case C::NOTIFY_CALLBACK:
             client->notify(v[0], v[1], v[2]);
