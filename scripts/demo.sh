@@ -128,7 +128,7 @@ run_demo() {
     return 1
   fi
 
-  say "part 1: the agent, driven through its command pipe"
+  say "first: the agent, driven through its command pipe"
   start_tvsim "$bin"
   WORK="$(mktemp -d)"
   mkdir "$WORK/Customer"
@@ -139,7 +139,7 @@ run_demo() {
   wait "$DRIVER" || status=$?
   DRIVER=""
 
-  say "part 2: examples/channel_walk on the same television"
+  say "then: examples/channel_walk on the same television"
   "$bin/channel_walk" || status=1
   cleanup
   return "$status"
