@@ -1,6 +1,7 @@
 #include "Driver.h"
 
 #include <FlatBinderObject.h>
+#include <ProcessStatus.h>
 
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -546,6 +547,7 @@ void Driver::onTransaction(Thread* th, DecodedFrame& f) {
                uint32_t(f.objectCount),
                token,
                0};
+    stampSent(x, tr.code);
     const iovec iov[4] = {{&head, sizeof head},
                           {const_cast<uint8_t*>(f.data), f.dataSize},
                           {const_cast<uint8_t*>(kZeros), align8(f.dataSize) - f.dataSize},
@@ -1278,6 +1280,10 @@ int32_t Driver::serviceManagerHandle(Process* caller, uint32_t code, const uint8
             appendString16(reply, mServices[size_t(n)].name);
             return 0;
         }
+        case kProcessStatusTransaction:
+            if (!mayInspect(caller->uid)) return kPermissionDenied;
+            writeProcessStatus(reply);
+            return 0;
         default:
             fprintf(stderr, "binderd: unknown service manager code %u\n", code);
             return kPermissionDenied;
