@@ -115,7 +115,8 @@ struct Process {
 struct Conn {
     int fd = -1;
     pid_t pid = 0;
-    uid_t uid = 0;
+    uid_t uid = 0;       // at connect time (SO_PEERCRED)
+    uid_t frameUid = 0;  // the sender's euid that the kernel attached to the bytes read last
     enum class State { kAwaitHello, kProcess, kThread } state = State::kAwaitHello;
     Process* proc = nullptr;
     Thread* thread = nullptr;
@@ -146,6 +147,7 @@ private:
     // Connections
     void accept(int listenFd);
     void onReadable(Conn* c);
+    ssize_t receive(Conn* c, void* buf, size_t len);
     void onWritable(Conn* c);
     void handleFrame(Conn* c, DecodedFrame& f);
     void handleHello(Conn* c, const DecodedFrame& f);
@@ -206,7 +208,7 @@ private:
 
     // Service manager
     void serviceManagerCall(Thread* th, const binderwire::TransactionRequest& tr, DecodedFrame& f);
-    int32_t serviceManagerHandle(Process* caller, uint32_t code, const uint8_t* data, size_t dataSize,
+    int32_t serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8_t* data, size_t dataSize,
                                  const uint8_t* offsets, size_t count, std::vector<uint8_t>* reply,
                                  bool* replyHasObject);
     void dropServicesOf(Node* n);

@@ -153,6 +153,57 @@ TEST_F(Ipc, RegistrationIsRefusedToOtherUsers) {
     EXPECT_EQ(nullptr, defaultServiceManager()->checkService(String16("test.nobody")));
 }
 
+TEST_F(Ipc, IdentityIsTheCallersAtEachCallNotAtConnect) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client that gives up root";
+    startService("test.echo");
+    // A client that connects and calls as root, then drops to another user: all of it,
+    // or only its effective ids.
+    const struct {
+        const char* how;
+        bool effectiveOnly;
+    } drops[] = {{"setuid", false}, {"seteuid", true}};
+    // Both are forked before this process talks binder, which a child would inherit.
+    std::vector<ChildProcess> clients;
+    for (const auto& d : drops) {
+        clients.push_back(ChildProcess::fork([&](int ready, int go) {
+            char g;
+            if (read(go, &g, 1) != 1) return 69;
+            const sp<IServiceManager> sm = defaultServiceManager();
+            const sp<IEcho> echo = lookup("test.echo");
+            if (echo == nullptr) return 70;
+            if (echo->who().uid != 0) return 71;
+            if (sm->addService(String16("test.before"), new EchoService) != NO_ERROR) return 72;
+            const bool dropped = d.effectiveOnly ? setegid(65534) == 0 && seteuid(65534) == 0
+                                                 : setgid(65534) == 0 && setuid(65534) == 0;
+            if (!dropped) return 73;
+            if (echo->who().uid != 65534) return 74;
+            if (sm->addService(String16("test.after"), new EchoService) != PERMISSION_DENIED) return 75;
+            if (sm->addService(String16("test.echo"), new EchoService(500)) != PERMISSION_DENIED) return 76;
+            // A thread that connects only now belongs to the process all the same.
+            int32_t fromNewThread = -1;
+            std::thread([&] { fromNewThread = echo->who().uid; }).join();
+            if (fromNewThread != 65534) return 77;
+            const char byte = 'r';
+            if (write(ready, &byte, 1) != 1) return 78;
+            return read(go, &g, 1) == 1 ? 0 : 79;
+        }));
+    }
+    for (size_t i = 0; i < clients.size(); ++i) {
+        const auto& d = drops[i];
+        ChildProcess& client = clients[i];
+        client.go();
+        ASSERT_TRUE(client.waitReady()) << d.how << ": the client ended with " << client.wait();
+        // The name it tried to take over still leads to its service; nothing was added.
+        const sp<IEcho> echo = lookup("test.echo");
+        ASSERT_NE(nullptr, echo) << d.how;
+        EXPECT_EQ(2, echo->echoInt(1)) << d.how;
+        EXPECT_EQ(nullptr, defaultServiceManager()->checkService(String16("test.after"))) << d.how;
+        EXPECT_NE(nullptr, defaultServiceManager()->checkService(String16("test.before"))) << d.how;
+        client.go();
+        EXPECT_EQ(0, client.wait()) << d.how;
+    }
+}
+
 TEST_F(Ipc, GetServiceOfAnAbsentNameWaitsFiveTimesThenGivesNull) {
     const sp<IServiceManager> sm = defaultServiceManager();
     platform::ManualClock clock;
@@ -339,13 +390,14 @@ static void onManyThreads(int count, const std::function<void(int)>& body) {
     pthread_attr_setstacksize(&attr, 512 * 1024);
     for (int i = 0; i < count; ++i) {
         starts[size_t(i)].index = i;
-        ASSERT_EQ(0, pthread_create(&threads[size_t(i)], &attr,
-                                    [](void* arg) -> void* {
-                                        const Start* s = static_cast<Start*>(arg);
-                                        (*s->body)(s->index);
-                                        return nullptr;
-                                    },
-                                    &starts[size_t(i)]));
+        ASSERT_EQ(0, pthread_create(
+                         &threads[size_t(i)], &attr,
+                         [](void* arg) -> void* {
+                             const Start* s = static_cast<Start*>(arg);
+                             (*s->body)(s->index);
+                             return nullptr;
+                         },
+                         &starts[size_t(i)]));
     }
     pthread_attr_destroy(&attr);
     for (pthread_t t : threads) pthread_join(t, nullptr);
@@ -376,8 +428,9 @@ TEST_F(Ipc, ThreadsPastTheDaemonsLimitFailTheirOwnCallsAndTheProxyLives) {
                 changed.wait(guard, [&] { return released; });
             }
             // A refused thread connects on a later call, once others have gone.
-            if (st != NO_ERROR &&
-                eventually([&] { return remote->transact(IBinder::PING_TRANSACTION, data, &reply) == NO_ERROR; }))
+            if (st != NO_ERROR && eventually([&] {
+                    return remote->transact(IBinder::PING_TRANSACTION, data, &reply) == NO_ERROR;
+                }))
                 retriedOk++;
         });
     });
