@@ -101,7 +101,7 @@ bool isHandleType(uint32_t type) {
 }  // namespace
 
 Driver::Driver(uid_t ownUid, pid_t ownPid) : mOwnUid(ownUid) {
-    mServiceManager = newProcess(ownPid, ownUid);
+    mServiceManager = newProcess(ownPid);
     mServiceManager->isServiceManager = true;
     auto node = std::make_unique<Node>();
     node->owner = mServiceManager;
@@ -461,7 +461,7 @@ void Driver::handleHello(Conn* c, const DecodedFrame& f) {
     if (hello.magic != kMagic || hello.version != kProtocolVersion)
         return refuse(kBadProtocol, "protocol version mismatch");
     if (hello.role == ROLE_PROCESS) {
-        Process* p = newProcess(c->pid, c->uid);
+        Process* p = newProcess(c->pid);
         p->anchor = c;
         c->proc = p;
         c->state = Conn::State::kProcess;
@@ -1077,11 +1077,10 @@ void Driver::unpinBuffer(Process* p, uint32_t token) {
 // ---------------------------------------------------------------------------------
 // Processes
 
-Process* Driver::newProcess(pid_t pid, uid_t uid) {
+Process* Driver::newProcess(pid_t pid) {
     auto p = std::make_unique<Process>();
     p->id = mNextProcessId++;
     p->pid = pid;
-    p->uid = uid;
     p->handles.resize(1, nullptr);
     Process* raw = p.get();
     mProcesses.emplace(raw->id, std::move(p));

@@ -92,7 +92,6 @@ struct Thread {
 struct Process {
     uint32_t id = 0;
     pid_t pid = 0;
-    uid_t uid = 0;
     bool dead = false;
     bool isServiceManager = false;
     Conn* anchor = nullptr;
@@ -201,7 +200,7 @@ private:
     void unpinBuffer(Process* p, uint32_t token);
 
     // Lifecycle
-    Process* newProcess(pid_t pid, uid_t uid);
+    Process* newProcess(pid_t pid);
     void killProcess(Process* p);
     void removeThread(Thread* th);
     void unwindThread(Thread* th);
