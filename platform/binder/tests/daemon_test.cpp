@@ -77,6 +77,23 @@ public:
     void send(const void* bytes, size_t size) {
         ASSERT_EQ(ssize_t(size), ::send(mFd, bytes, size, MSG_NOSIGNAL));
     }
+    // Sends with SCM_CREDENTIALS {pid, uid, gid}; the sendmsg result, -1 with errno.
+    ssize_t sendAs(const void* bytes, size_t size, pid_t pid, uid_t uid, gid_t gid) {
+        const ucred cred{pid, uid, gid};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof cred)] = {};
+        iovec iov = {const_cast<void*>(bytes), size};
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        cmsghdr* cm = CMSG_FIRSTHDR(&msg);
+        cm->cmsg_level = SOL_SOCKET;
+        cm->cmsg_type = SCM_CREDENTIALS;
+        cm->cmsg_len = CMSG_LEN(sizeof cred);
+        memcpy(CMSG_DATA(cm), &cred, sizeof cred);
+        return sendmsg(mFd, &msg, MSG_NOSIGNAL);
+    }
     void frame(uint32_t command, const void* fixed = nullptr, size_t size = 0) {
         std::vector<uint8_t> f(sizeof(FrameHeader) + size);
         const FrameHeader h{uint32_t(f.size()), command};
@@ -96,8 +113,7 @@ public:
         id = reply.processId;
         return reply.status;
     }
-    static std::vector<uint8_t> transactionFrame(uint32_t handle, uint32_t code,
-                                                 const std::vector<uint8_t>& data,
+    static std::vector<uint8_t> transactionFrame(uint32_t handle, uint32_t code, const std::vector<uint8_t>& data,
                                                  const std::vector<uint64_t>& offsets, uint32_t flags = 0) {
         const TransactionRequest tr{handle, code, flags, uint32_t(data.size()), uint32_t(offsets.size()), 0};
         std::vector<uint8_t> f(parcelFrameLength(sizeof tr, data.size(), offsets.size()));
@@ -113,23 +129,6 @@ public:
                      const std::vector<uint64_t>& offsets, uint32_t flags = 0) {
         const std::vector<uint8_t> f = transactionFrame(handle, code, data, offsets, flags);
         send(f.data(), f.size());
-    }
-    // Sends with SCM_CREDENTIALS {pid, uid, gid}; the sendmsg result, -1 with errno.
-    ssize_t sendAs(const void* bytes, size_t size, pid_t pid, uid_t uid, gid_t gid) {
-        const ucred cred{pid, uid, gid};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof cred)] = {};
-        iovec iov = {const_cast<void*>(bytes), size};
-        msghdr msg{};
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        cmsghdr* cm = CMSG_FIRSTHDR(&msg);
-        cm->cmsg_level = SOL_SOCKET;
-        cm->cmsg_type = SCM_CREDENTIALS;
-        cm->cmsg_len = CMSG_LEN(sizeof cred);
-        memcpy(CMSG_DATA(cm), &cred, sizeof cred);
-        return sendmsg(mFd, &msg, MSG_NOSIGNAL);
     }
     // The next frame, or false when the daemon closed the connection (or said nothing).
     bool read(uint32_t* command, std::vector<uint8_t>* payload) {
