@@ -125,10 +125,6 @@ int Driver::run(int listenFd, int stopFd) {
         fprintf(stderr, "binderd: epoll_create1: %s\n", strerror(errno));
         return 1;
     }
-    // Accepted connections inherit it: every byte they carry comes with its sender's
-    // credentials.
-    const int on = 1;
-    setsockopt(listenFd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.ptr = nullptr;
@@ -182,7 +178,6 @@ void Driver::accept(int listenFd) {
         conn->fd = fd;
         conn->pid = cred.pid;
         conn->uid = cred.uid;
-        conn->frameUid = cred.uid;
         conn->in.resize(kInitialInput);
         epoll_event ev{};
         ev.events = EPOLLIN;
