@@ -1288,8 +1288,7 @@ int32_t Driver::serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8
                         printable.c_str(), int(callerUid));
                 return kPermissionDenied;
             }
-            // Registration is open to root and to the daemon's own user.
-            if (callerUid != 0 && callerUid != mOwnUid) {
+            if (!privileged(callerUid)) {
                 fprintf(stderr, "binderd: add_service('%s',%u) uid=%d - PERMISSION DENIED\n",
                         printable.c_str(), r->handle, int(callerUid));
                 return kPermissionDenied;
@@ -1317,7 +1316,7 @@ int32_t Driver::serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8
             return 0;
         }
         case kProcessStatusTransaction:
-            if (!mayInspect(caller->uid)) return kPermissionDenied;
+            if (!privileged(callerUid)) return kPermissionDenied;
             writeProcessStatus(reply);
             return 0;
         default:

@@ -216,8 +216,9 @@ private:
                                  const uint8_t* offsets, size_t count, std::vector<uint8_t>* reply,
                                  bool* replyHasObject);
     void dropServicesOf(Node* n);
-    // The process-status query (Inspect.cpp): root and the daemon's own user only.
-    bool mayInspect(uid_t uid) const;
+    // Root and the daemon's own user: they may register services and see the process status.
+    bool privileged(uid_t uid) const { return uid == 0 || uid == mOwnUid; }
+    // The process-status query's answer (Inspect.cpp).
     void writeProcessStatus(std::vector<uint8_t>* reply) const;
 
     void logOnce(Conn* c, const char* fmt, ...) __attribute__((format(printf, 3, 4)));

@@ -107,10 +107,6 @@ void stampSent(Txn* t, uint32_t code) {
     t->sentMs = monotonicNowMs();
 }
 
-bool Driver::mayInspect(uid_t uid) const {
-    return uid == 0 || uid == mOwnUid;
-}
-
 void Driver::writeProcessStatus(std::vector<uint8_t>* reply) const {
     const int64_t now = monotonicNowMs();
     std::unordered_map<const Node*, const std::u16string*> names;
