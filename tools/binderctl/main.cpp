@@ -164,7 +164,8 @@ int main(int argc, char** argv) {
     CLI::App app{"binderctl: lists, looks up, waits for and calls binder services, and shows binderd's view "
                  "of the processes and their calls.\n"
                  "Exit status: 0 success, 1 not found / refused / failed call, 2 usage error or no binderd, "
-                 "3 time-out."};
+                 "3 time-out.",
+                 "binderctl"};
     app.require_subcommand(1);
     std::string socket;
     app.add_option("--socket", socket, "binderd's socket (default: $BINDER_SOCKET, else /run/binder/socket)");
