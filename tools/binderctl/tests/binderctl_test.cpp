@@ -394,6 +394,35 @@ TEST_F(BinderctlTest, PsShowsTheOneWayCallInHandAndThoseQueuedBehindIt) {
     EXPECT_TRUE(eventually([] { return table(psOutput(), "ONE-WAY CALLS QUEUED") == std::vector<std::string>{"  (none)"}; }));
 }
 
+std::vector<std::string> deathFixture(const char* role, const char* name) {
+    std::vector<std::string> argv = builtProgram("death_fixture");
+    argv.insert(argv.end(), {role, name});
+    return argv;
+}
+
+TEST_F(BinderctlTest, PsShowsADeathNoticeThatWaitsForAHolderWithoutBinderThreads) {
+    ChildProcess owner(deathFixture("own", "t.mortal"));
+    ASSERT_EQ(binderctl({"wait", "t.mortal", "--timeout", "20"}).status, 0);
+    ChildProcess holder(deathFixture("hold", "t.mortal"));
+    const std::string pid = std::to_string(holder.pid());
+    // pid uid threads busy idle objects handles: the holder has its one handle.
+    const std::string holding = " +" + pid + R"( +\d+ +\d+ +\d+ +\d+ +\d+ +1  .*)";
+    std::string ps;
+    ASSERT_TRUE(eventually([&] {
+        ps = psOutput();
+        return rowsMatching(table(ps, "PROCESSES"), holding).size() == 1;
+    })) << ps;
+    EXPECT_EQ(table(ps, "DEATH NOTICES PENDING"), std::vector<std::string>{"  (none)"});
+
+    owner.kill();
+    EXPECT_EQ(owner.wait(), 128 + SIGKILL);
+    ASSERT_TRUE(eventually([&] {
+        ps = psOutput();
+        return rowsMatching(table(ps, "DEATH NOTICES PENDING"), "  " + pid + " .* +1  queued").size() == 1;
+    })) << ps;
+    EXPECT_TRUE(holder.running());
+}
+
 TEST_F(BinderctlTest, PsIsRefusedToOtherUsersAndAnsweredToBinderdsOwn) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run binderctl as another user";
     const Outcome refused = binderctl({"ps"}, kNobody);
