@@ -108,6 +108,12 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
+// A fresh directory under the test's temporary folder.
+std::string temporaryDir(const char* prefix) {
+    std::string path = testing::TempDir() + prefix + "-XXXXXX";
+    return mkdtemp(&path[0]) != nullptr ? path : std::string();
+}
+
 struct Outcome {
     int status;
     std::string out;
@@ -119,8 +125,7 @@ struct Outcome {
 class Binderctl {
 public:
     explicit Binderctl(std::vector<std::string> args, uid_t asUser = 0) {
-        char dir[] = "/tmp/binderctl-test-XXXXXX";
-        mDir = mkdtemp(dir);
+        mDir = temporaryDir("binderctl-test");
         std::vector<std::string> argv = builtProgram("binderctl");
         argv.insert(argv.end(), args.begin(), args.end());
         // Everything the child needs is made before the fork.
@@ -302,14 +307,14 @@ TEST_F(BinderctlTest, CallFailuresAndBadArgumentsExitWithTheirStatus) {
 }
 
 TEST(BinderctlProgram, WithoutBinderdEveryCommandSaysSoInOneLineAndExits2) {
-    char dir[] = "/tmp/binderctl-none-XXXXXX";
-    const std::string socket = std::string(mkdtemp(dir)) + "/socket";
+    const std::string dir = temporaryDir("binderctl-none");
+    const std::string socket = dir + "/socket";
     for (const char* command : {"list", "ps"}) {
         const Outcome run = binderctl({"--socket", socket, command});
         EXPECT_EQ(run.status, 2) << command;
         EXPECT_EQ(run.err, "binderctl: cannot reach binderd (--socket or BINDER_SOCKET names its socket)\n");
     }
-    rmdir(dir);
+    rmdir(dir.c_str());
 }
 
 // The rows of one table of `binderctl ps`: the lines after its title up to the next title.
