@@ -177,8 +177,15 @@ SetState::ScanStep SetState::dtvStep(uint32_t step) const {
 void SetState::storeFound(List list, const std::vector<Channel>& found, bool replace) {
     std::vector<Channel>& stored = channels(list);
     if (replace) {
+        // The current channel stays the one it was when the scan found it again, else
+        // it is the first: selecting a channel after a scan is the caller's part.
+        const std::optional<ProgramView> before = current(list);
         stored = found;
-        position(list, 0);
+        int index = 0;
+        for (int i = 0; before && i < int(stored.size()); ++i)
+            if (stored[i].serviceType == before->channel.serviceType && stored[i].number == before->channel.number)
+                index = i;
+        position(list, index);
         mPrevious = -1;
         return;
     }
