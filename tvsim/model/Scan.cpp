@@ -180,11 +180,11 @@ void SetState::storeFound(List list, const std::vector<Channel>& found, bool rep
         // The current channel stays the one it was when the scan found it again, else
         // it is the first: selecting a channel after a scan is the caller's part.
         const std::optional<ProgramView> before = current(list);
+        const auto again = std::find_if(found.begin(), found.end(), [&](const Channel& c) {
+            return before && c.serviceType == before->channel.serviceType && c.number == before->channel.number;
+        });
+        const int index = again == found.end() ? 0 : int(again - found.begin());
         stored = found;
-        int index = 0;
-        for (int i = 0; before && i < int(stored.size()); ++i)
-            if (stored[i].serviceType == before->channel.serviceType && stored[i].number == before->channel.number)
-                index = i;
         position(list, index);
         mPrevious = -1;
         return;
