@@ -236,8 +236,7 @@ status_t BnPlayerImpl::onTransact(uint32_t code, const Parcel& data, Parcel* rep
             auto [width, height] = servicekit::readArgs<uint32_t, uint32_t>(data);
             uint8_t logo[kDtvLogoDataSize] = {};
             const bool result = getLogoData(logo, width, height);
-            reply->write(logo, sizeof logo);
-            put(*reply, width, height, result);
+            put(*reply, servicekit::bytes(logo), width, height, result);
             return android::NO_ERROR;
         }
 

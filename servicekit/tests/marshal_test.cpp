@@ -111,6 +111,59 @@ TEST(WireKinds, NarrowedFieldIsSentWholeAndReadBackSignExtended) {
     EXPECT_EQ(back.name, String8("kept"));
 }
 
+// bytes[N]: the memory as it lies, little-endian words, the last one zero-padded.
+TEST(WireKinds, BytesTravelAsTheirMemoryPaddedToWholeWords) {
+    struct Case {
+        std::vector<uint8_t> memory;
+        std::vector<uint32_t> words;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{0xa1}, {0x000000a1}},
+        {{1, 2, 3, 4}, {0x04030201}},
+        {{1, 2, 3, 4, 5}, {0x04030201, 0x00000005}},
+        {{0xff, 0xfe, 0xfd, 0xfc, 0xfb, 0xfa, 0xf9}, {0xfcfdfeff, 0x00f9fafb}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> memory = c.memory;
+        Parcel p;
+        servicekit::put(p, servicekit::bytes(memory.data(), memory.size()));
+        EXPECT_EQ(words(p), c.words) << c.memory.size() << " bytes";
+
+        std::vector<uint8_t> back(c.memory.size(), 0x55);
+        p.setDataPosition(0);
+        servicekit::get(p, servicekit::bytes(back.data(), back.size()));
+        EXPECT_EQ(back, c.memory) << c.memory.size() << " bytes";
+        EXPECT_EQ(p.dataAvail(), 0u);  // the padding is consumed too
+    }
+}
+
+TEST(WireKinds, ObjectImagesAndShortReads) {
+    struct Image {
+        uint8_t tag;
+        uint16_t value;
+        uint8_t text[3];
+    };
+    static_assert(sizeof(Image) == 8, "one pad byte after tag");
+    Image sent{};
+    std::memset(&sent, 0, sizeof sent);
+    sent.tag = 0x11;
+    sent.value = 0x3322;
+    sent.text[0] = 'a';
+    sent.text[1] = 'b';
+    sent.text[2] = 'c';
+    const Image& constSent = sent;  // a const record is written as it lies
+    EXPECT_EQ(encoded(servicekit::bytes(constSent)), (std::vector<uint32_t>{0x33220011, 0x00636261}));
+
+    // A reply that ends early leaves the memory as it was.
+    Parcel shortReply;
+    shortReply.writeInt32(0x01020304);
+    shortReply.setDataPosition(0);
+    uint8_t kept[6] = {9, 9, 9, 9, 9, 9};
+    servicekit::get(shortReply, servicekit::bytes(kept));
+    for (uint8_t b : kept) EXPECT_EQ(b, 9);
+}
+
 TEST(WireKinds, CountFitsOnlyWhatTheDataHolds) {
     Parcel p;
     p.writeInt32(1);

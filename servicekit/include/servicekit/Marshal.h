@@ -83,6 +83,28 @@ struct Wire<T[N]> {
     }
 };
 
+// bytes[N]: N bytes as they lie in memory, zero-padded to whole words on writing
+// (write(ptr, N)) and read back with read(ptr, N); a read that finds fewer than N
+// bytes in the parcel leaves the memory as it was.
+struct Bytes {
+    void* data;
+    size_t size;
+};
+inline Bytes bytes(void* data, size_t size) {
+    return {data, size};
+}
+// The memory image of an object; a const object is only ever written.
+template <class T>
+Bytes bytes(T& object) {
+    static_assert(std::is_trivially_copyable_v<T>, "only plain memory travels as bytes");
+    return {const_cast<void*>(static_cast<const void*>(&object)), sizeof(T)};
+}
+template <>
+struct Wire<Bytes> {
+    static void write(Parcel& p, const Bytes& v) { p.write(v.data, v.size); }
+    static void read(const Parcel& p, const Bytes& v) { p.read(v.data, v.size); }
+};
+
 // A field that is sent with its own kind but read back narrowed to Narrow
 // (a proxy that keeps fewer bits than the stub sends).
 template <class Narrow, class Field>
