@@ -3,10 +3,9 @@
 #include <scanmanagerimpl/IScanManagerImpl.h>
 
 #include <servicekit/Marshal.h>
+#include <servicekit/Trace.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
 
 using namespace android;
 
@@ -100,22 +99,21 @@ const char* traceName(uint32_t code) {
     return nullptr;
 }
 
-// "Send <name>" or "Receive <name>" on standard output, not through the log writer.
-void trace(const char* prefix, uint32_t code) {
-    if (const char* name = traceName(code)) puts((std::string(prefix) + name).c_str());
+void traceSend(uint32_t code) {
+    if (const char* name = traceName(code)) servicekit::traceSend(name);
 }
 
 // The ordinary proxy method, traced before the parcels are built.
 template <class R = void, class... A>
 R call(BpScanManagerImpl* proxy, uint32_t code, const A&... args) {
-    trace("Send ", code);
+    traceSend(code);
     return servicekit::callRemote<R>(proxy, code, args...);
 }
 
 // A proxy method whose reply is one out-parameter.
 template <class Out, class... A>
 void callForOut(BpScanManagerImpl* proxy, uint32_t code, Out& out, const A&... args) {
-    trace("Send ", code);
+    traceSend(code);
     Call c(proxy, code);
     c.in(args...).send();
     c.out(out);
@@ -173,19 +171,20 @@ void BpScanManagerImpl::setDebugMode(bool mode) { call(this, SETDEBUGMODE, mode)
 
 // Pass-through: the caller's parcel goes out unchanged, token included.
 status_t BpScanManagerImpl::_getRegionInfo(const Parcel& request, Parcel* reply) {
-    trace("Send ", DTVSCANMANAGER_GET_REGION_INFO);
+    traceSend(DTVSCANMANAGER_GET_REGION_INFO);
     return remote()->transact(DTVSCANMANAGER_GET_REGION_INFO, request, reply, 0);
 }
 
 // Pass-through whose answer is "the transaction failed".
 bool BpScanManagerImpl::setDvbsScanParam(const Parcel& request, Parcel* reply) {
-    trace("Send ", DVBSCANMANAGER_SET_DVBS_SCAN_PARAM);
+    traceSend(DVBSCANMANAGER_SET_DVBS_SCAN_PARAM);
     return remote()->transact(DVBSCANMANAGER_SET_DVBS_SCAN_PARAM, request, reply, 0) != NO_ERROR;
 }
 
 status_t BnScanManagerImpl::onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) {
     using servicekit::serve;
-    trace("Receive ", code);  // before the token check, so a refused request is traced too
+    // Before the token check, so a refused request is traced too.
+    if (const char* name = traceName(code)) servicekit::traceReceive(name);
 
     switch (code) {
         case DISCONNECT: return serve(this, &IScanManagerImpl::disconnect, data, reply);
