@@ -8,6 +8,7 @@ using android::Parcel;
 using android::sp;
 using android::status_t;
 using android::String8;
+using servicekit::callForOut;
 using servicekit::callRemote;
 
 IMPLEMENT_META_INTERFACE(PlayerImpl, "zorva.IPlayerImpl");
@@ -15,14 +16,6 @@ IMPLEMENT_META_INTERFACE(PlayerImpl, "zorva.IPlayerImpl");
 namespace {
 
 using PlayerCall = servicekit::Call<IPlayerImpl>;
-
-// Rows without arguments whose reply is one output.
-template <class Out>
-void callForOut(BpPlayerImpl* proxy, uint32_t code, Out& out) {
-    PlayerCall call(proxy, code);
-    call.send();
-    call.out(out);
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Proxy and stub of IScanManagerImpl. Ordinary rows are written once through the
-// helper pair; rows with out-parameters and the two pass-through rows are written out.
+// helper pair, rows with out-parameters through serveOut; the two pass-through rows
+// are written out.
 #include <scanmanagerimpl/IScanManagerImpl.h>
 
 #include <servicekit/Marshal.h>
@@ -183,6 +184,7 @@ bool BpScanManagerImpl::setDvbsScanParam(const Parcel& request, Parcel* reply) {
 
 status_t BnScanManagerImpl::onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) {
     using servicekit::serve;
+    using servicekit::serveOut;
     // Before the token check, so a refused request is traced too.
     if (const char* name = traceName(code)) servicekit::traceReceive(name);
 
@@ -201,35 +203,15 @@ status_t BnScanManagerImpl::onTransact(uint32_t code, const Parcel& data, Parcel
         case ATVSCANMANAGER_GET_CURRENT_FREQ: return serve(this, &IScanManagerImpl::getCurrentFrequency, data, reply);
         case ATVSCANMANAGER_GET_PROG_INFO: return serve(this, &IScanManagerImpl::getAtvProgramInfo, data, reply);
         case ATVSCANMANAGER_SET_PROG_INFO: return serve(this, &IScanManagerImpl::setAtvProgramInfo, data, reply);
-        case ATVSCANMANAGER_GET_STATION_NAME: {
-            if (!data.checkInterface(this)) return PERMISSION_DENIED;
-            const int32_t programNo = servicekit::read<int32_t>(data);
-            String8 stationName;
-            getAtvStationName(programNo, stationName);
-            servicekit::put(*reply, stationName);
-            return NO_ERROR;
-        }
+        case ATVSCANMANAGER_GET_STATION_NAME: return serveOut<1>(this, &IScanManagerImpl::getAtvStationName, data, reply);
         case ATVSCANMANAGER_SET_STATION_NAME: return serve(this, &IScanManagerImpl::setAtvStationName, data, reply);
         case ATVSCANMANAGER_GET_PROG_CTRL: return serve(this, &IScanManagerImpl::getProgramControl, data, reply);
         case ATVSCANMANAGER_SET_PROG_CTRL: return serve(this, &IScanManagerImpl::setProgramControl, data, reply);
-        case ATVSCANMANAGER_GET_PROG_MISC_INFO: {
-            if (!data.checkInterface(this)) return PERMISSION_DENIED;
-            const int32_t programNo = servicekit::read<int32_t>(data);
-            AtvProgramData atvdata{};
-            getAtvProgramMiscInfo(programNo, atvdata);
-            servicekit::put(*reply, atvdata);
-            return NO_ERROR;
-        }
+        case ATVSCANMANAGER_GET_PROG_MISC_INFO: return serveOut<1>(this, &IScanManagerImpl::getAtvProgramMiscInfo, data, reply);
         case ATVSCANMANAGER_SET_PROG_MISC_INFO: return serve(this, &IScanManagerImpl::setAtvProgramMiscInfo, data, reply);
         case ATVSCANMANAGER_GETNTSCANTENNA: return serve(this, &IScanManagerImpl::getNtscAntenna, data, reply);
         case ATVSCANMANAGER_SETNTSCANTENNA: return serve(this, &IScanManagerImpl::setNtscAntenna, data, reply);
-        case DTVSCANMANAGER_GET_REGION_NETWORKS: {
-            if (!data.checkInterface(this)) return PERMISSION_DENIED;
-            DtvNetworkRegionInfo infoOut{};
-            getRegionNetworks(infoOut);
-            servicekit::put(*reply, infoOut);
-            return NO_ERROR;
-        }
+        case DTVSCANMANAGER_GET_REGION_NETWORKS: return serveOut<0>(this, &IScanManagerImpl::getRegionNetworks, data, reply);
         case DTVSCANMANAGER_PAUSE_SCAN: return serve(this, &IScanManagerImpl::pauseScan, data, reply);
         case DTVSCANMANAGER_RESUME_SCAN: return serve(this, &IScanManagerImpl::resumeScan, data, reply);
         case DTVSCANMANAGER_SET_BANDWIDTH: return serve(this, &IScanManagerImpl::setBandwidth, data, reply);
