@@ -12,6 +12,7 @@
 #include <testsupport/BinderdEnvironment.h>
 #include <testsupport/EventLog.h>
 #include <testsupport/FakeServiceControl.h>
+#include <testsupport/FakeServiceTest.h>
 #include <testsupport/LookupLines.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
@@ -53,30 +54,18 @@ sp<IChannelManagerService> lookedUpService() {
     return ChannelManager::mChannelManagerService;
 }
 
-class ChannelManagerClientTest : public testing::Test {
+class ChannelManagerClientTest : public testsupport::FakeServiceTest {
 protected:
-    void TearDown() override {
-        // The next test starts from an empty lookup.
-        mService = ChildProcess();
-        EXPECT_TRUE(eventually([] { return lookedUpService() == nullptr; }));
-    }
-
-    void startService(bool refuse = false) {
-        std::vector<std::string> argv = builtProgram("channelmanager_fake_service");
-        if (refuse) argv.push_back("--refuse");
-        mService = ChildProcess(argv);
-        ASSERT_TRUE(eventually([] {
-            return defaultServiceManager()->checkService(String16("zorva.channelManager")) != nullptr;
-        }));
-    }
+    ChannelManagerClientTest()
+        : FakeServiceTest("channelmanager_fake_service", "zorva.channelManager",
+                          [] { return lookedUpService() == nullptr; }) {}
 
     // The fake service's control, through the client's pass-through row.
     static testsupport::FakeServiceControl fakeService(ChannelManager& client) {
-        return {IChannelManager::descriptor,
-                [&client](const Parcel& request, Parcel* reply) { return client.getProgramInfoById(request, reply); }};
+        return {IChannelManager::descriptor, [&client](const Parcel& request, Parcel* reply) {
+                    return client.getProgramInfoById(request, reply);
+                }};
     }
-
-    ChildProcess mService;
 };
 
 TEST_F(ChannelManagerClientTest, ConnectForwardsAndASecondConnectReusesTheLookup) {
@@ -335,7 +324,8 @@ TEST_F(ChannelManagerClientTest, AbsentServiceIsAskedForThreeTimes) {
     sp<ChannelManager> client = ChannelManager::connect();
     const testsupport::LookupLines lookup = testsupport::classifyLookup(
         splitLines(capture.finish()),
-        {"ChannelManager", "zorva.channelManager", "ChannelManagerService not published, waiting...", "Can't get zorva.ChannelManager service!"});
+        {"ChannelManager", "zorva.channelManager", "ChannelManagerService not published, waiting...",
+         "Can't get zorva.ChannelManager service!"});
     EXPECT_EQ(client, nullptr);
     EXPECT_EQ(lookup.shape, "iWiWiEL");
     EXPECT_THAT(lookup.others, ElementsAre());

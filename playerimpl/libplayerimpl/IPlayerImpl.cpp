@@ -231,7 +231,8 @@ void BpPlayerImpl::getAudioInfo(DtvAudioInfo& audioInfoOut) {
 bool BpPlayerImpl::getLogoData(uint8_t* u8Data, uint32_t& u32imageWidth, uint32_t& u32imageHeight) {
     PlayerCall call(this, ISDB_GET_DTV_LOGO_DATA);
     call.send();
-    return call.out(servicekit::bytes(u8Data, kDtvLogoDataSize), u32imageWidth, u32imageHeight).result<bool>();
+    return call.out(servicekit::bytes(u8Data, kDtvLogoDataSize), u32imageWidth, u32imageHeight)
+        .result<bool>();
 }
 
 // Pass-through rows: the caller's parcel goes out unchanged, token included, and

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <testsupport/BinderdEnvironment.h>
+#include <testsupport/FakeServiceControl.h>
+#include <testsupport/FakeServiceTest.h>
 #include <testsupport/LookupLines.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
@@ -60,31 +62,19 @@ struct Report {
     Words lastWords;
 };
 
-class PlayerClientTest : public testing::Test {
+class PlayerClientTest : public testsupport::FakeServiceTest {
 protected:
-    void TearDown() override {
-        // The next test starts from an empty lookup.
-        mService = ChildProcess();
-        EXPECT_TRUE(eventually([] { return lookedUpService() == nullptr; }));
-    }
+    PlayerClientTest()
+        : FakeServiceTest("player_client_fake_service", "zorva.PlayerImpl",
+                          [] { return lookedUpService() == nullptr; }) {}
 
-    void startService(bool refuse = false) {
-        std::vector<std::string> argv = builtProgram("player_client_fake_service");
-        if (refuse) argv.push_back("--refuse");
-        mService = ChildProcess(argv);
-        ASSERT_TRUE(eventually(
-            [] { return defaultServiceManager()->checkService(String16("zorva.PlayerImpl")) != nullptr; }));
-    }
-
+    // A command of player_client_fake_control.h through the pass-through getRrtInformation.
     static Words command(PlayerImpl& client, const Words& words) {
-        Parcel request, reply;
-        request.writeInterfaceToken(IPlayerImpl::descriptor);
-        for (int32_t w : words) request.writeInt32(w);
-        EXPECT_EQ(client.getRrtInformation(request, &reply), NO_ERROR);
-        Words out;
-        reply.setDataPosition(0);
-        while (reply.dataAvail() >= 4) out.push_back(reply.readInt32());
-        return out;
+        const testsupport::FakeServiceControl control(IPlayerImpl::descriptor,
+                                                      [&client](const Parcel& request, Parcel* reply) {
+                                                          return client.getRrtInformation(request, reply);
+                                                      });
+        return control.command(words);
     }
     static Report report(PlayerImpl& client) {
         const Words w = command(client, {playertest::kReport});
@@ -100,8 +90,6 @@ protected:
         words.insert(words.begin(), {playertest::kSendEvent, int32_t(code)});
         command(client, words);
     }
-
-    ChildProcess mService;
 };
 
 std::string text(bool v) {
@@ -429,8 +417,9 @@ TEST_F(PlayerClientTest, AbsentServiceIsAskedForThreeTimes) {
     OutputCapture capture;
     sp<PlayerImpl> client = PlayerImpl::connect();
     const testsupport::LookupLines lookup = testsupport::classifyLookup(
-        splitLines(capture.finish()), {"PlayerImpl", "zorva.PlayerImpl", "PlayerImplService not published, waiting...",
-                                       "Can't get zorva.PlayerImpl service!"});
+        splitLines(capture.finish()),
+        {"PlayerImpl", "zorva.PlayerImpl", "PlayerImplService not published, waiting...",
+         "Can't get zorva.PlayerImpl service!"});
     EXPECT_EQ(client, nullptr);
     EXPECT_EQ(lookup.shape, "iWiWiEL");
     EXPECT_THAT(lookup.others, ElementsAre());

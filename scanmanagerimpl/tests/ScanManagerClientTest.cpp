@@ -13,6 +13,7 @@
 #include <testsupport/BinderdEnvironment.h>
 #include <testsupport/EventLog.h>
 #include <testsupport/FakeServiceControl.h>
+#include <testsupport/FakeServiceTest.h>
 #include <testsupport/LookupLines.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
@@ -62,30 +63,18 @@ std::vector<int32_t> replyWords(Parcel& reply) {
     return out;
 }
 
-class ScanManagerClientTest : public testing::Test {
+class ScanManagerClientTest : public testsupport::FakeServiceTest {
 protected:
-    void TearDown() override {
-        // The next test starts from an empty lookup.
-        mService = ChildProcess();
-        EXPECT_TRUE(eventually([] { return lookedUpService() == nullptr; }));
-    }
-
-    void startService(bool refuse = false) {
-        std::vector<std::string> argv = builtProgram("scanmanagerimpl_fake_service");
-        if (refuse) argv.push_back("--refuse");
-        mService = ChildProcess(argv);
-        ASSERT_TRUE(eventually([] {
-            return defaultServiceManager()->checkService(String16("zorva.ScanManagerImpl")) != nullptr;
-        }));
-    }
+    ScanManagerClientTest()
+        : FakeServiceTest("scanmanagerimpl_fake_service", "zorva.ScanManagerImpl",
+                          [] { return lookedUpService() == nullptr; }) {}
 
     // The fake service's control, through the client's pass-through row.
     static testsupport::FakeServiceControl fakeService(ScanManagerImpl& client) {
-        return {IScanManagerImpl::descriptor,
-                [&client](const Parcel& request, Parcel* reply) { return client._getRegionInfo(request, reply); }};
+        return {IScanManagerImpl::descriptor, [&client](const Parcel& request, Parcel* reply) {
+                    return client._getRegionInfo(request, reply);
+                }};
     }
-
-    ChildProcess mService;
 };
 
 TEST_F(ScanManagerClientTest, ConnectForwardsAndASecondConnectReusesTheLookup) {
@@ -134,7 +123,8 @@ TEST_F(ScanManagerClientTest, PassThroughRowsAgainstAReachableService) {
         EXPECT_FALSE(client->setDvbsScanParam(request, &reply));
         EXPECT_THAT(replyWords(reply), ElementsAre(word * 2));
     }
-    EXPECT_EQ(fakeService(*client).callsSeen(), 2);  // the region-info row itself carries every control command
+    EXPECT_EQ(fakeService(*client).callsSeen(),
+              2);  // the region-info row itself carries every control command
 }
 
 TEST_F(ScanManagerClientTest, PassThroughRowsWithoutATokenAreRefusedByTheService) {
@@ -338,7 +328,8 @@ TEST_F(ScanManagerClientTest, AbsentServiceIsAskedForThreeTimes) {
     sp<ScanManagerImpl> client = ScanManagerImpl::connect();
     const testsupport::LookupLines lookup = testsupport::classifyLookup(
         splitLines(capture.finish()),
-        {"ScanManagerImpl", "zorva.ScanManagerImpl", "ScanManagerImplService not published, waiting...", "Can't get zorva.ScanManagerImpl service!"});
+        {"ScanManagerImpl", "zorva.ScanManagerImpl", "ScanManagerImplService not published, waiting...",
+         "Can't get zorva.ScanManagerImpl service!"});
     EXPECT_EQ(client, nullptr);
     EXPECT_EQ(lookup.shape, "iWiWiEL");
     EXPECT_THAT(lookup.others, ElementsAre());

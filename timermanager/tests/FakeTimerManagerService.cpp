@@ -29,5 +29,6 @@ int main(int argc, char** argv) {
     platform::initConsole();
     const bool refuse = argc > 1 && strcmp(argv[1], "--refuse") == 0;
     sp<Entry> entry = new Entry(refuse);
-    return testsupport::serveFakeService("zorva.TimerManager", entry, entry.get(), timermanagertest::kControlName);
+    return testsupport::serveFakeService("zorva.TimerManager", entry, entry.get(),
+                                         timermanagertest::kControlName);
 }

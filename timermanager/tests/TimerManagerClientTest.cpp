@@ -12,6 +12,7 @@
 #include <testsupport/BinderdEnvironment.h>
 #include <testsupport/EventLog.h>
 #include <testsupport/FakeServiceControl.h>
+#include <testsupport/FakeServiceTest.h>
 #include <testsupport/LookupLines.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
@@ -62,26 +63,19 @@ sp<ITimerManagerService> lookedUpService() {
     return TimerManager::mTimerManagerService;
 }
 
-class TimerManagerClientTest : public testing::Test {
+class TimerManagerClientTest : public testsupport::FakeServiceTest {
 protected:
-    void TearDown() override {
-        // The next test starts from an empty lookup.
-        mService = ChildProcess();
-        EXPECT_TRUE(eventually([] { return lookedUpService() == nullptr; }));
-    }
-
+    TimerManagerClientTest()
+        : FakeServiceTest("timermanager_fake_service", "zorva.TimerManager",
+                          [] { return lookedUpService() == nullptr; }) {}
     void startService(bool refuse = false) {
-        std::vector<std::string> argv = builtProgram("timermanager_fake_service");
-        if (refuse) argv.push_back("--refuse");
-        mService = ChildProcess(argv);
-        ASSERT_TRUE(eventually(
-            [] { return defaultServiceManager()->checkService(String16("zorva.TimerManager")) != nullptr; }));
+        FakeServiceTest::startService(refuse);
+        if (HasFatalFailure()) return;
         sp<IBinder> control = defaultServiceManager()->checkService(String16(timermanagertest::kControlName));
         ASSERT_NE(control, nullptr);
         mFake = std::make_unique<testsupport::FakeServiceControl>(control);
     }
 
-    ChildProcess mService;
     std::unique_ptr<testsupport::FakeServiceControl> mFake;  // steers the service started last
 };
 
@@ -348,9 +342,9 @@ TEST_F(TimerManagerClientTest, AbsentServiceIsAskedForThreeTimes) {
     OutputCapture capture;
     EXPECT_EQ(TimerManager::connect(), nullptr);
     const testsupport::LookupLines lookup = testsupport::classifyLookup(
-        splitLines(capture.finish()), {"TimerManager", "zorva.TimerManager",
-                                       "TimerManagerService not published, waiting...",
-                                       "Can't get zorva.TimerManager service!"});
+        splitLines(capture.finish()),
+        {"TimerManager", "zorva.TimerManager", "TimerManagerService not published, waiting...",
+         "Can't get zorva.TimerManager service!"});
     EXPECT_EQ(lookup.shape, "iWiWiEL");
     EXPECT_THAT(lookup.others, ElementsAre());
     EXPECT_GE(clock.sleptMicros(), 1000000u);  // the two half-second pauses at least

@@ -233,9 +233,9 @@ TEST_F(TvManagerClient, AbsentServiceFailsAfterThreeLookups) {
     testsupport::OutputCapture out;
     EXPECT_EQ(TvManager::connect(), nullptr);
     const testsupport::LookupLines lookup = testsupport::classifyLookup(
-        testsupport::splitLines(out.finish()), {"TvManager", "zorva.TvManager",
-                                                "TvManagerService not published, waiting...",
-                                                "Can't get zorva.TvManager service!"});
+        testsupport::splitLines(out.finish()),
+        {"TvManager", "zorva.TvManager", "TvManagerService not published, waiting...",
+         "Can't get zorva.TvManager service!"});
     EXPECT_EQ(lookup.shape, "iWiWiEL");
     EXPECT_EQ(lookup.others, std::vector<std::string>{});
     EXPECT_EQ(lookup.waits, 15);  // five per attempt

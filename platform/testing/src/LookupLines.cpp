@@ -24,8 +24,8 @@ LookupLines classifyLookup(const std::vector<std::string>& lines, const LookupTe
             letter = 'W';
         } else if (line == failure) {
             letter = 'E';
-        } else if (sscanf(line.c_str(), "[Warning],,0,This Function Costs Time %ld.%ld s%n", &seconds, &fraction,
-                          &end) == 2 &&
+        } else if (sscanf(line.c_str(), "[Warning],,0,This Function Costs Time %ld.%ld s%n", &seconds,
+                          &fraction, &end) == 2 &&
                    size_t(end) == line.size()) {
             letter = 'L';
             out.lockSeconds = seconds;

@@ -1,7 +1,6 @@
 // A private binderd for a whole test binary, with this process's binder thread pool
 // started (death notices and events arrive on pool threads). Register it once per
-// binary, before its first binder call:
-//   testing::Environment* const gBinder = testing::AddGlobalTestEnvironment(new testsupport::BinderdEnvironment);
+// binary, before its first binder call, through testing::AddGlobalTestEnvironment.
 #pragma once
 
 #include <binder/ProcessState.h>

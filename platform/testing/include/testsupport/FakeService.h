@@ -146,8 +146,8 @@ private:
 inline int serveFakeService(const char* name, const android::sp<android::IBinder>& entry,
                             FakeSessions* sessions = nullptr, const char* controlName = nullptr) {
     android::sp<android::IServiceManager> sm = android::defaultServiceManager();
-    if (controlName != nullptr &&
-        sm->addService(android::String16(controlName), new FakeControlBinder(sessions)) != android::NO_ERROR) {
+    if (controlName != nullptr && sm->addService(android::String16(controlName),
+                                                 new FakeControlBinder(sessions)) != android::NO_ERROR) {
         fprintf(stderr, "fake service: cannot register %s\n", controlName);
         return 1;
     }

@@ -17,7 +17,8 @@ namespace testsupport {
 class FakeServiceControl {
 public:
     // Sends a request that begins with the interface token and fills the reply.
-    using PassThrough = std::function<android::status_t(const android::Parcel& request, android::Parcel* reply)>;
+    using PassThrough =
+        std::function<android::status_t(const android::Parcel& request, android::Parcel* reply)>;
 
     FakeServiceControl(const android::String16& descriptor, PassThrough passThrough)
         : mDescriptor(descriptor), mPassThrough(std::move(passThrough)) {}
@@ -28,10 +29,10 @@ public:
         android::Parcel request, reply;
         if (mControl == nullptr) request.writeInterfaceToken(mDescriptor);
         for (int32_t w : words) request.writeInt32(w);
-        const android::status_t status = mControl != nullptr
-                                             ? mControl->transact(android::IBinder::FIRST_CALL_TRANSACTION,
-                                                                  request, &reply, 0)
-                                             : mPassThrough(request, &reply);
+        const android::status_t status =
+            mControl != nullptr
+                ? mControl->transact(android::IBinder::FIRST_CALL_TRANSACTION, request, &reply, 0)
+                : mPassThrough(request, &reply);
         EXPECT_EQ(status, android::NO_ERROR);
         std::vector<int32_t> out;
         reply.setDataPosition(0);
@@ -42,7 +43,9 @@ public:
     int32_t callsSeen() const { return command({kReportCalls}).at(0); }
     int32_t connectsSeen() const { return command({kReportCalls}).at(1); }
     // The template event, to the client of the session the pass-through reaches.
-    void sendEvent(int32_t nEvt, int32_t ext1, int32_t ext2) const { command({kSendEvent, nEvt, ext1, ext2}); }
+    void sendEvent(int32_t nEvt, int32_t ext1, int32_t ext2) const {
+        command({kSendEvent, nEvt, ext1, ext2});
+    }
     // Callback transaction `code`, to every connected client; returns once all have handled it.
     void sendEventToAll(uint32_t code, int32_t nEvt, int32_t ext1, int32_t ext2) const {
         command({kSendEventToAll, int32_t(code), nEvt, ext1, ext2});
