@@ -21,7 +21,7 @@ namespace {
 
 std::vector<uint32_t> words(const Parcel& p) {
     std::vector<uint32_t> out(p.dataSize() / 4);
-    memcpy(out.data(), p.data(), out.size() * 4);
+    if (!out.empty()) memcpy(out.data(), p.data(), out.size() * 4);
     return out;
 }
 
