@@ -522,13 +522,22 @@ void Driver::onTransaction(Thread* th, DecodedFrame& f) {
         logOnce(c, "pid %d: too many transactions pending for pid %d", int(s->pid), int(t->pid));
         return fail(kFailedTransaction);
     }
+    const size_t bytes = align8(f.dataSize) + f.objectCount * sizeof(uint64_t);
+    if (t->incomingBytes + bytes > kMaxIncomingBytesPerProcess ||
+        (oneway && t->onewayBytes + bytes > kMaxOnewayBytesPerProcess)) {
+        logOnce(c, "pid %d: receive area of pid %d is full", int(s->pid), int(t->pid));
+        return fail(kFailedTransaction);
+    }
     const uint32_t token = translate(s, t, const_cast<uint8_t*>(f.data), f.offsets, f.objectCount);
 
     Txn* x = allocTxn();
     x->target = n;
     x->oneway = oneway;
+    x->bytes = bytes;
     n->pins++;
     t->pending++;
+    t->incomingBytes += bytes;
+    if (oneway) t->onewayBytes += bytes;
 
     struct {
         FrameHeader h;
@@ -584,12 +593,16 @@ void Driver::deliverToProcess(Process* p, Txn* t, const iovec* iov, int count) {
         takeIdle(l);
         maybeSpawn(p, l);
         deliverToThread(l, t, iov, count);
+        dropFrame(t);
         return;
     }
-    t->frame.clear();
-    for (int i = 0; i < count; ++i) {
-        const uint8_t* b = static_cast<const uint8_t*>(iov[i].iov_base);
-        t->frame.insert(t->frame.end(), b, b + iov[i].iov_len);
+    // A frame that waited in a node's queue is already the transaction's own.
+    if (count != 1 || iov[0].iov_base != t->frame.data()) {
+        t->frame.clear();
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* b = static_cast<const uint8_t*>(iov[i].iov_base);
+            t->frame.insert(t->frame.end(), b, b + iov[i].iov_len);
+        }
     }
     p->todo.push_back(Work{Work::kTransaction, t, nullptr, 0});
 }
@@ -648,7 +661,7 @@ void Driver::deliverWork(Thread* th, Work& w) {
         Txn* t = w.txn;
         const iovec iov = {t->frame.data(), t->frame.size()};
         deliverToThread(th, t, &iov, 1);
-        t->frame.clear();
+        dropFrame(t);
         return;
     }
     th->deathsInHand.emplace_back(w.ref, w.cookie);
@@ -789,7 +802,7 @@ void Driver::onOnewayDone(Thread* th) {
     if (Txn* next = endOneway(th)) {
         const iovec iov = {next->frame.data(), next->frame.size()};
         deliverToThread(th, next, &iov, 1);
-        next->frame.clear();
+        dropFrame(next);
         return;
     }
     becomeIdle(th);
@@ -827,7 +840,11 @@ void Driver::finishTxn(Txn* t) {
     if (t->finished) return;
     t->finished = true;
     Node* n = t->target;
-    if (n->owner != nullptr && n->owner->pending > 0) n->owner->pending--;
+    if (Process* owner = n->owner) {
+        if (owner->pending > 0) owner->pending--;
+        owner->incomingBytes -= t->bytes;
+        if (t->oneway) owner->onewayBytes -= t->bytes;
+    }
     n->pins--;
     maybeReleaseNode(n);
 }
@@ -860,14 +877,16 @@ Txn* Driver::allocTxn() {
         mTxnStore.push_back(std::make_unique<Txn>());
         t = mTxnStore.back().get();
     }
-    std::vector<uint8_t> frame = std::move(t->frame);
     *t = Txn();
-    t->frame = std::move(frame);
-    t->frame.clear();
     return t;
 }
 
+void Driver::dropFrame(Txn* t) {
+    std::vector<uint8_t>().swap(t->frame);
+}
+
 void Driver::freeTxn(Txn* t) {
+    dropFrame(t);
     t->nextFree = mFreeTxns;
     mFreeTxns = t;
 }

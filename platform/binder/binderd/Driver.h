@@ -46,6 +46,7 @@ struct Txn {
     bool oneway = false;
     bool finished = false;       // pin and pending count given back
     bool failed = false;         // the sender is owed DEAD_OBJECT when this comes to its top
+    size_t bytes = 0;            // taken from the target's receive area
     std::vector<uint8_t> frame;  // the EVT_TRANSACTION frame while it waits in a queue
     Txn* nextFree = nullptr;
 };
@@ -109,6 +110,8 @@ struct Process {
     uint32_t requested = 0;
     uint32_t started = 0;
     uint32_t pending = 0;  // incoming transactions queued or in hand
+    size_t incomingBytes = 0;  // their bytes, and those of the one-way calls among them
+    size_t onewayBytes = 0;
     std::unordered_map<uint32_t, std::vector<Node*>> pinnedBuffers;
 };
 
@@ -182,6 +185,7 @@ private:
     void finishTxn(Txn* t);
     Txn* allocTxn();
     void freeTxn(Txn* t);
+    void dropFrame(Txn* t);  // gives the frame's memory back
     void queueDeath(Ref* r, uint64_t cookie);
     void deliverWork(Thread* th, Work& w);
 

@@ -23,6 +23,11 @@ constexpr size_t kMaxFrameBytes = kMaxPayloadBytes + 64;
 constexpr uint32_t kMaxHandlesPerProcess = 4096;
 // Incoming transactions a process may have queued or in hand at once.
 constexpr uint32_t kMaxPendingTransactionsPerProcess = 1024;
+// Bytes of incoming transactions (data and offsets, each rounded up to 8) a process may
+// have queued or in hand, as if taken from its receive area until the reply or the end
+// of a one-way call: all calls together up to the area, one-way calls up to half of it.
+constexpr size_t kMaxIncomingBytesPerProcess = kMaxPayloadBytes;
+constexpr size_t kMaxOnewayBytesPerProcess = kMaxPayloadBytes / 2;
 constexpr uint32_t kMaxThreadsPerProcess = 256;
 // Bytes the daemon keeps for a connection that does not read.
 constexpr size_t kMaxQueuedOutputBytes = 16 * 1024 * 1024;

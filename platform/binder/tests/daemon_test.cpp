@@ -11,13 +11,17 @@
 #include <testsupport/Process.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace android;
@@ -187,6 +191,28 @@ struct RawProcess {
 constexpr int32_t kFailed = int32_t(0x80000002u);
 constexpr uint32_t kPing = 0x5f504e47;
 
+// Resident memory of a process in KB, from /proc.
+long residentKb(pid_t pid) {
+    FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (f == nullptr) return -1;
+    char line[256];
+    long kb = -1;
+    while (fgets(line, sizeof line, f) != nullptr)
+        if (sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+    fclose(f);
+    return kb;
+}
+
+// The address sanitizer keeps freed memory resident in its quarantine; the binderd of
+// these tests keeps a small one, so that its memory figures show what it holds.
+struct SmallQuarantine {
+    SmallQuarantine() {
+        const char* old = getenv("ASAN_OPTIONS");
+        const std::string options = old != nullptr && *old != '\0' ? std::string(old) + ":" : "";
+        setenv("ASAN_OPTIONS", (options + "quarantine_size_mb=1").c_str(), 1);
+    }
+};
+
 class DaemonInput : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -210,6 +236,7 @@ protected:
         EXPECT_EQ(0, mDaemon.stop());
     }
 
+    SmallQuarantine mQuarantine;
     BinderdInstance mDaemon;
     ChildProcess mService;
 };
@@ -386,6 +413,106 @@ TEST_F(DaemonInput, ServiceManagerRepliesInItsWireForms) {
     ASSERT_TRUE(p.thread.reply(&ev, &data, &offsets));
     EXPECT_EQ(0, ev.status);
     EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0}), data);
+}
+
+// ---------------------------------------------------------------------------------
+// Hostile peers: what binderd holds for them stays bounded
+
+namespace {
+
+// Sends ONEWAY_SEQ(seq) one-way, with `filler` bytes after the sequence number;
+// returns the call's status and, in `bytes`, the size of its parcel.
+status_t sendOnewaySeq(const sp<IBinder>& remote, int32_t seq, size_t filler, size_t* bytes = nullptr) {
+    Parcel data;
+    data.writeInterfaceToken(IEcho::descriptor);
+    data.writeInt32(seq);
+    const std::vector<uint8_t> padding(filler, 0x5a);
+    data.write(padding.data(), padding.size());
+    if (bytes != nullptr) *bytes = data.dataSize();
+    return remote->transact(IEcho::ONEWAY_SEQ, data, nullptr, IBinder::FLAG_ONEWAY);
+}
+
+// Stops a process (SIGSTOP) for a scope, so that a failed assertion still resumes it.
+class Stopped {
+public:
+    explicit Stopped(pid_t pid) : mPid(pid) { stopped = ::kill(pid, SIGSTOP) == 0; }
+    ~Stopped() { resume(); }
+    void resume() {
+        if (stopped) ::kill(mPid, SIGCONT);
+        stopped = false;
+    }
+    bool stopped;
+
+private:
+    pid_t mPid;
+};
+
+// Threads joined when the scope ends.
+struct Joined {
+    ~Joined() {
+        for (std::thread& t : threads) t.join();
+    }
+    std::vector<std::thread> threads;
+};
+
+}  // namespace
+
+TEST_F(DaemonInput, CallsToAStoppedServiceAreBoundedByItsReceiveArea) {
+    const sp<IEcho> echo = interface_cast<IEcho>(defaultServiceManager()->checkService(String16("test.echo")));
+    ASSERT_NE(nullptr, echo);
+    const sp<IBinder> remote = IInterface::asBinder(echo);
+    ASSERT_EQ(42, echo->echoInt(41));
+    const long before = residentKb(mDaemon.pid());
+    Joined callers;
+    Stopped service(mService.pid());
+    ASSERT_TRUE(service.stopped);
+
+    // 100 MB of one-way calls: they may take half of the 1,040,384-byte area, and
+    // every call beyond that fails at once.
+    const size_t filler = 100 * 1024;
+    size_t perCall = 0;
+    std::vector<int32_t> accepted;
+    for (int32_t seq = 0; seq < 1000; ++seq) {
+        const status_t st = sendOnewaySeq(remote, seq, filler, &perCall);
+        if (st == NO_ERROR)
+            accepted.push_back(seq);
+        else
+            ASSERT_EQ(FAILED_TRANSACTION, st) << seq;
+    }
+    ASSERT_EQ(520192 / align8(perCall), accepted.size());
+    for (size_t i = 0; i < accepted.size(); ++i) EXPECT_EQ(int32_t(i), accepted[i]);
+
+    // Synchronous calls have the rest of the area: of two 300 KB calls one fits, and
+    // the other fails without waiting.
+    const std::vector<uint8_t> blob(300 * 1024, 0xa5);
+    std::atomic<int> done{0};
+    status_t results[2] = {1, 1};
+    for (status_t& result : results) {
+        callers.threads.emplace_back([&] {
+            std::vector<uint8_t> back;
+            result = echo->echoBlob(blob, &back);
+            done++;
+        });
+    }
+    ASSERT_TRUE(eventually([&] { return done.load() == 1; }, 30.0));
+    EXPECT_EQ(FAILED_TRANSACTION, results[0] == 1 ? results[1] : results[0]);
+    const long peak = residentKb(mDaemon.pid());
+    EXPECT_LT(peak - before, 32 * 1024) << "binderd grew from " << before << " to " << peak << " KB";
+
+    service.resume();
+    ASSERT_TRUE(eventually([&] { return done.load() == 2; }, 30.0));
+    EXPECT_EQ(NO_ERROR, results[0] == FAILED_TRANSACTION ? results[1] : results[0]);
+    IEcho::Log log;
+    ASSERT_TRUE(eventually([&] {
+        log = echo->getLog();
+        return log.seqs.size() >= accepted.size();
+    }));
+    EXPECT_EQ(accepted, log.seqs);
+    // The area is free again once the calls are done.
+    EXPECT_EQ(NO_ERROR, sendOnewaySeq(remote, 1000, filler));
+    EXPECT_TRUE(eventually([&] { return echo->getLog().seqs.size() == accepted.size() + 1; }));
+    const long after = residentKb(mDaemon.pid());
+    EXPECT_LT(after - before, 32 * 1024) << "binderd kept " << after - before << " KB";
 }
 
 // ---------------------------------------------------------------------------------
