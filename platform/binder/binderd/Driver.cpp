@@ -31,6 +31,8 @@ constexpr uint32_t kGetService = 1, kCheckService = 2, kAddService = 3, kListSer
 constexpr uint32_t kObjectFlags = 0x7f | android::FLAT_BINDER_FLAG_ACCEPTS_FDS;
 
 constexpr size_t kInitialInput = 16 * 1024;
+// Queued frames smaller than this share a chunk of the output queue.
+constexpr size_t kOutputChunkBytes = 64 * 1024;
 constexpr uint8_t kZeros[8] = {};
 
 const std::u16string kServiceManagerDescriptor = u"android.os.IServiceManager";
@@ -232,23 +234,27 @@ void Driver::onReadable(Conn* c) {
 }
 
 void Driver::onWritable(Conn* c) {
-    while (c->outOff < c->out.size()) {
+    while (!c->out.empty()) {
+        const std::vector<uint8_t>& chunk = c->out.front();
         const ssize_t n =
-            ::send(c->fd, c->out.data() + c->outOff, c->out.size() - c->outOff, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::send(c->fd, chunk.data() + c->outOff, chunk.size() - c->outOff, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) closeLater(c);
             return;
         }
         c->outOff += size_t(n);
+        if (c->outOff == chunk.size()) {
+            c->outHeld -= chunk.size();
+            c->outOff = 0;
+            c->out.pop_front();
+        }
     }
-    c->out.clear();
-    c->outOff = 0;
     updateInterest(c);
 }
 
 void Driver::updateInterest(Conn* c) {
-    const bool want = c->outOff < c->out.size();
+    const bool want = !c->out.empty();
     if (want == c->wantWrite) return;
     c->wantWrite = want;
     epoll_event ev{};
@@ -262,7 +268,7 @@ bool Driver::send(Conn* c, const iovec* iov, int count) {
     size_t total = 0;
     for (int i = 0; i < count; ++i) total += iov[i].iov_len;
     size_t sent = 0;
-    if (c->outOff == c->out.size()) {
+    if (c->out.empty()) {
         msghdr msg{};
         msg.msg_iov = const_cast<iovec*>(iov);
         msg.msg_iovlen = size_t(count);
@@ -277,11 +283,14 @@ bool Driver::send(Conn* c, const iovec* iov, int count) {
         sent = n > 0 ? size_t(n) : 0;
         if (sent == total) return true;
     }
-    if (c->out.size() - c->outOff + (total - sent) > kMaxQueuedOutputBytes) {
+    const size_t rest = total - sent;
+    if (c->outHeld + rest > kMaxQueuedOutputBytes) {
         logOnce(c, "pid %d does not read its connection; closing it", int(c->pid));
         closeLater(c);
         return false;
     }
+    if (c->out.empty() || c->out.back().size() + rest > kOutputChunkBytes) c->out.emplace_back();
+    std::vector<uint8_t>& chunk = c->out.back();
     size_t skip = sent;
     for (int i = 0; i < count; ++i) {
         const uint8_t* p = static_cast<const uint8_t*>(iov[i].iov_base);
@@ -290,9 +299,10 @@ bool Driver::send(Conn* c, const iovec* iov, int count) {
             skip -= len;
             continue;
         }
-        c->out.insert(c->out.end(), p + skip, p + len);
+        chunk.insert(chunk.end(), p + skip, p + len);
         skip = 0;
     }
+    c->outHeld += rest;
     updateInterest(c);
     return true;
 }

@@ -124,8 +124,12 @@ struct Conn {
     Thread* thread = nullptr;
     std::vector<uint8_t> in;
     size_t inLen = 0;
-    std::vector<uint8_t> out;
-    size_t outOff = 0;
+    // Output the socket did not take yet, in chunks freed as they are sent: whole
+    // frames, small ones packed together. outHeld counts every byte kept, the sent part
+    // of the front chunk included, and is what the queue limit bounds.
+    std::deque<std::vector<uint8_t>> out;
+    size_t outOff = 0;  // bytes of out.front() already sent
+    size_t outHeld = 0;
     bool closing = false;
     bool wantWrite = false;
     bool loggedError = false;

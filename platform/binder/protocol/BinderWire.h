@@ -29,7 +29,8 @@ constexpr uint32_t kMaxPendingTransactionsPerProcess = 1024;
 constexpr size_t kMaxIncomingBytesPerProcess = kMaxPayloadBytes;
 constexpr size_t kMaxOnewayBytesPerProcess = kMaxPayloadBytes / 2;
 constexpr uint32_t kMaxThreadsPerProcess = 256;
-// Bytes the daemon keeps for a connection that does not read.
+// Output bytes the daemon holds for a connection that does not keep up; beyond it the
+// connection is closed.
 constexpr size_t kMaxQueuedOutputBytes = 16 * 1024 * 1024;
 constexpr uint32_t kDefaultMaxThreads = 15;
 constexpr size_t kMaxServiceNameLength = 127;

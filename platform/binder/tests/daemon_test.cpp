@@ -17,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -100,8 +101,8 @@ public:
         id = reply.processId;
         return reply.status;
     }
-    void transaction(uint32_t handle, uint32_t code, const std::vector<uint8_t>& data,
-                     const std::vector<uint64_t>& offsets, uint32_t flags = 0) {
+    static std::vector<uint8_t> transactionFrame(uint32_t handle, uint32_t code, const std::vector<uint8_t>& data,
+                                                 const std::vector<uint64_t>& offsets, uint32_t flags = 0) {
         const TransactionRequest tr{handle, code, flags, uint32_t(data.size()), uint32_t(offsets.size()), 0};
         std::vector<uint8_t> f(parcelFrameLength(sizeof tr, data.size(), offsets.size()));
         const FrameHeader h{uint32_t(f.size()), CMD_TRANSACTION};
@@ -110,7 +111,22 @@ public:
         if (!data.empty()) memcpy(f.data() + sizeof h + sizeof tr, data.data(), data.size());
         if (!offsets.empty())
             memcpy(f.data() + sizeof h + sizeof tr + align8(data.size()), offsets.data(), offsets.size() * 8);
+        return f;
+    }
+    void transaction(uint32_t handle, uint32_t code, const std::vector<uint8_t>& data,
+                     const std::vector<uint64_t>& offsets, uint32_t flags = 0) {
+        const std::vector<uint8_t> f = transactionFrame(handle, code, data, offsets, flags);
         send(f.data(), f.size());
+    }
+    // Reads and drops `size` bytes; false when they did not come.
+    bool drain(size_t size) {
+        std::vector<uint8_t> buf(64 * 1024);
+        while (size > 0) {
+            const size_t n = std::min(size, buf.size());
+            if (!readExact(buf.data(), n)) return false;
+            size -= n;
+        }
+        return true;
     }
     // The next frame, or false when the daemon closed the connection (or said nothing).
     bool read(uint32_t* command, std::vector<uint8_t>* payload) {
@@ -513,6 +529,42 @@ TEST_F(DaemonInput, CallsToAStoppedServiceAreBoundedByItsReceiveArea) {
     EXPECT_TRUE(eventually([&] { return echo->getLog().seqs.size() == accepted.size() + 1; }));
     const long after = residentKb(mDaemon.pid());
     EXPECT_LT(after - before, 32 * 1024) << "binderd kept " << after - before << " KB";
+}
+
+TEST_F(DaemonInput, ASlowReaderCostsNoMoreThanTheOutputLimit) {
+    RawProcess p(mDaemon.socketPath());
+    const std::string name(127, 'n');
+    Words add;
+    add.token().str16(name.c_str()).object(BINDER_TYPE_BINDER, 0x1000, 0x2000).i32(0);
+    p.thread.transaction(0, 3, add.bytes, {add.bytes.size() - 28});
+    ASSERT_EQ(0, p.thread.replyStatus());
+    // LIST(0) names the newest service, this one: a reply of about three times the request.
+    const std::vector<uint8_t> request = Raw::transactionFrame(0, 4, Words().token().i32(0).bytes, {});
+    p.thread.send(request.data(), request.size());
+    uint32_t command;
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(p.thread.read(&command, &payload));
+    ASSERT_EQ(uint32_t(EVT_REPLY), command);
+    const size_t replyBytes = sizeof(FrameHeader) + payload.size();
+
+    // The reader keeps four batches of replies (2.4 MB) unread, so that the daemon's queue
+    // never drains, while 64 MB go through it.
+    const size_t batchCalls = 2000, lag = 4, batches = 110;
+    std::vector<uint8_t> batch;
+    for (size_t i = 0; i < batchCalls; ++i) batch.insert(batch.end(), request.begin(), request.end());
+    const long before = residentKb(mDaemon.pid());
+    long peak = before;
+    for (size_t i = 0; i < batches; ++i) {
+        p.thread.send(batch.data(), batch.size());
+        if (i >= lag) {
+            ASSERT_TRUE(p.thread.drain(batchCalls * replyBytes)) << "batch " << i;
+        }
+        peak = std::max(peak, residentKb(mDaemon.pid()));
+    }
+    ASSERT_TRUE(p.thread.drain(lag * batchCalls * replyBytes));
+    EXPECT_LT(peak - before, 32 * 1024) << "binderd grew from " << before << " to " << peak << " KB";
+    p.thread.transaction(0, kPing, {}, {});
+    EXPECT_EQ(0, p.thread.replyStatus());
 }
 
 // ---------------------------------------------------------------------------------
