@@ -4,6 +4,7 @@
 
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,9 @@ constexpr uint32_t kInterfaceTransaction = 0x5f4e5446;
 constexpr uint32_t kGetService = 1, kCheckService = 2, kAddService = 3, kListServices = 4;
 constexpr uint32_t kObjectFlags = 0x7f | android::FLAT_BINDER_FLAG_ACCEPTS_FDS;
 
+// Input buffers: a connection that has not said hello gets room for its hello only;
+// after it, a buffer of the usual size that grows as a large frame's bytes arrive.
+constexpr size_t kHelloFrameBytes = sizeof(FrameHeader) + sizeof(HelloRequest);
 constexpr size_t kInitialInput = 16 * 1024;
 // Queued frames smaller than this share a chunk of the output queue.
 constexpr size_t kOutputChunkBytes = 64 * 1024;
@@ -92,6 +96,14 @@ void appendString16(std::vector<uint8_t>* out, const std::u16string& s) {
     memcpy(out->data() + start, s.data(), s.size() * 2);
 }
 
+// Deadlines follow the monotonic clock: the wall clock steps when the set takes its
+// time from the broadcast.
+int64_t monotonicMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 bool isBinderType(uint32_t type) {
     return type == android::BINDER_TYPE_BINDER || type == android::BINDER_TYPE_WEAK_BINDER;
 }
@@ -127,6 +139,7 @@ int Driver::run(int listenFd, int stopFd) {
         fprintf(stderr, "binderd: epoll_create1: %s\n", strerror(errno));
         return 1;
     }
+    mListenFd = listenFd;
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.ptr = nullptr;
@@ -137,7 +150,7 @@ int Driver::run(int listenFd, int stopFd) {
 
     epoll_event events[64];
     for (;;) {
-        const int n = epoll_wait(mEpoll, events, 64, -1);
+        const int n = epoll_wait(mEpoll, events, 64, timeoutMs());
         if (n < 0) {
             if (errno == EINTR) continue;
             fprintf(stderr, "binderd: epoll_wait: %s\n", strerror(errno));
@@ -146,7 +159,7 @@ int Driver::run(int listenFd, int stopFd) {
         for (int i = 0; i < n; ++i) {
             Conn* c = static_cast<Conn*>(events[i].data.ptr);
             if (c == nullptr) {
-                accept(listenFd);
+                accept();
                 continue;
             }
             if (c == &stopMarker) return 0;
@@ -156,14 +169,57 @@ int Driver::run(int listenFd, int stopFd) {
             if (!c->closing && (events[i].events & (EPOLLHUP | EPOLLERR)) && !(events[i].events & EPOLLIN))
                 closeLater(c);
         }
+        onTimers();
         reapClosed();
     }
 }
 
-void Driver::accept(int listenFd) {
+int Driver::timeoutMs() const {
+    int64_t next = -1;
+    if (!mHelloDeadlines.empty()) next = mHelloDeadlines.front().at;
+    if (mAcceptPausedUntil != 0 && (next < 0 || mAcceptPausedUntil < next)) next = mAcceptPausedUntil;
+    if (next < 0) return -1;
+    return int(std::max<int64_t>(0, next - monotonicMs()));
+}
+
+void Driver::onTimers() {
+    const int64_t now = monotonicMs();
+    while (!mHelloDeadlines.empty() && mHelloDeadlines.front().at <= now) {
+        const HelloDeadline d = mHelloDeadlines.front();
+        mHelloDeadlines.pop_front();
+        auto it = mConns.find(d.fd);
+        if (it == mConns.end() || it->second->serial != d.serial) continue;
+        Conn* c = it->second.get();
+        if (c->state == Conn::State::kAwaitHello && !c->closing)
+            protocolError(c, "no hello in time");
+    }
+    if (mAcceptPausedUntil != 0 && mAcceptPausedUntil <= now) {
+        mAcceptPausedUntil = 0;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.ptr = nullptr;
+        epoll_ctl(mEpoll, EPOLL_CTL_ADD, mListenFd, &ev);
+    }
+}
+
+// Out of descriptors (or memory), the listening socket stays readable: accepting stops
+// for a moment instead of failing in a loop, and the trouble is logged once per interval.
+void Driver::pauseAccepting(int error) {
+    epoll_ctl(mEpoll, EPOLL_CTL_DEL, mListenFd, nullptr);
+    const int64_t now = monotonicMs();
+    mAcceptPausedUntil = now + kAcceptPauseMs;
+    if (now >= mNextAcceptLog) {
+        fprintf(stderr, "binderd: accept: %s; new connections wait\n", strerror(error));
+        mNextAcceptLog = now + kAcceptLogIntervalMs;
+    }
+}
+
+void Driver::accept() {
     for (;;) {
-        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd = accept4(mListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                return pauseAccepting(errno);
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                 fprintf(stderr, "binderd: accept: %s\n", strerror(errno));
             return;
@@ -178,7 +234,8 @@ void Driver::accept(int listenFd) {
         conn->fd = fd;
         conn->pid = cred.pid;
         conn->uid = cred.uid;
-        conn->in.resize(kInitialInput);
+        conn->serial = mNextSerial++;
+        conn->in.resize(kHelloFrameBytes);
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.ptr = conn.get();
@@ -186,6 +243,7 @@ void Driver::accept(int listenFd) {
             close(fd);
             continue;
         }
+        mHelloDeadlines.push_back(HelloDeadline{monotonicMs() + kHelloTimeoutMs, fd, conn->serial});
         mConns.emplace(fd, std::move(conn));
     }
 }
@@ -205,6 +263,7 @@ void Driver::onReadable(Conn* c) {
         c->inLen += size_t(n);
         const bool filled = c->inLen == c->in.size();
         size_t off = 0;
+        size_t need = 0;  // the length of the incomplete frame at `off`, once its header is in
         while (!c->closing) {
             DecodedFrame f;
             const DecodeStatus st = decodeFrame(c->in.data() + off, c->inLen - off, &f);
@@ -213,12 +272,9 @@ void Driver::onReadable(Conn* c) {
                 return;
             }
             if (st == DecodeStatus::kNeedMore) {
-                if (f.length > c->in.size()) {
-                    memmove(c->in.data(), c->in.data() + off, c->inLen - off);
-                    c->inLen -= off;
-                    off = 0;
-                    c->in.resize(f.length);
-                }
+                if (f.length != 0 && c->state == Conn::State::kAwaitHello && f.command != CMD_HELLO)
+                    return protocolError(c, "first frame is not a hello");
+                need = f.length;
                 break;
             }
             handleFrame(c, f);
@@ -229,7 +285,16 @@ void Driver::onReadable(Conn* c) {
             memmove(c->in.data(), c->in.data() + off, c->inLen - off);
             c->inLen -= off;
         }
-        if (!filled && c->inLen < c->in.size()) return;
+        // The buffer grows with the bytes of a frame as they arrive, never ahead of them
+        // to what a header announces, and returns to its usual size after a large frame.
+        const size_t usual = c->state == Conn::State::kAwaitHello ? kHelloFrameBytes : kInitialInput;
+        if (c->inLen == c->in.size() && need > c->in.size()) {
+            c->in.resize(std::min(need, std::max(2 * c->in.size(), usual)));
+        } else if (c->in.size() != usual && c->inLen <= usual) {
+            c->in.resize(usual);
+            c->in.shrink_to_fit();
+        }
+        if (!filled) return;
     }
 }
 

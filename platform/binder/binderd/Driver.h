@@ -117,6 +117,7 @@ struct Process {
 
 struct Conn {
     int fd = -1;
+    uint64_t serial = 0;  // tells a connection from a later one on the same descriptor
     pid_t pid = 0;
     uid_t uid = 0;
     enum class State { kAwaitHello, kProcess, kThread } state = State::kAwaitHello;
@@ -151,7 +152,11 @@ private:
     };
 
     // Connections
-    void accept(int listenFd);
+    void accept();
+    void pauseAccepting(int error);
+    // Closes connections whose hello is overdue and ends a pause of accepting.
+    void onTimers();
+    int timeoutMs() const;
     void onReadable(Conn* c);
     void onWritable(Conn* c);
     void handleFrame(Conn* c, DecodedFrame& f);
@@ -221,8 +226,19 @@ private:
 
     void logOnce(Conn* c, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
+    struct HelloDeadline {
+        int64_t at;  // monotonic ms
+        int fd;
+        uint64_t serial;
+    };
+
     const uid_t mOwnUid;
     int mEpoll = -1;
+    int mListenFd = -1;
+    uint64_t mNextSerial = 1;
+    std::deque<HelloDeadline> mHelloDeadlines;  // in accept order, so by time
+    int64_t mAcceptPausedUntil = 0;              // monotonic ms; 0 while accepting
+    int64_t mNextAcceptLog = 0;
     uint32_t mNextProcessId = 1;
     uint32_t mNextToken = 1;
     std::unordered_map<uint32_t, std::unique_ptr<Process>> mProcesses;

@@ -33,6 +33,13 @@ constexpr uint32_t kMaxThreadsPerProcess = 256;
 // connection is closed.
 constexpr size_t kMaxQueuedOutputBytes = 16 * 1024 * 1024;
 constexpr uint32_t kDefaultMaxThreads = 15;
+// A connection has this long to complete its hello: the daemon closes one that has not,
+// and the library gives up waiting for the daemon's answer.
+constexpr unsigned kHelloTimeoutMs = 5000;
+// When the daemon is out of descriptors it stops accepting for this long, and says so
+// at most once per interval.
+constexpr unsigned kAcceptPauseMs = 100;
+constexpr unsigned kAcceptLogIntervalMs = 10000;
 constexpr size_t kMaxServiceNameLength = 127;
 
 // Transaction flags as libbinder passes them (TF_*).

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,11 +165,11 @@ public:
         }
         return false;
     }
-    bool closedByDaemon() {
+    bool closedByDaemon(int waitMs = 10000) {
         uint8_t byte;
         for (;;) {
             pollfd p{mFd, POLLIN, 0};
-            if (poll(&p, 1, 10000) != 1) return false;
+            if (poll(&p, 1, waitMs) != 1) return false;
             const ssize_t n = recv(mFd, &byte, 1, 0);
             if (n == 0) return true;
             if (n < 0) return errno == ECONNRESET;
@@ -264,6 +265,7 @@ TEST_F(DaemonInput, MalformedConnectionsAreClosed) {
     const FrameHeader odd{12, CMD_HELLO};
     const FrameHeader unknown{8, 99};
     const FrameHeader daemonsOwn{8, EVT_SPAWN_LOOPER};
+    const FrameHeader longFixed{64 * 1024, CMD_FREE_BUFFER};
     const TransactionRequest lying{0, kPing, 0, 100, 0, 0};  // says 100 bytes of data, has none
     const struct {
         const char* name;
@@ -287,6 +289,9 @@ TEST_F(DaemonInput, MalformedConnectionsAreClosed) {
         {"a daemon's command sent by a client", true,
          std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&daemonsOwn),
                               reinterpret_cast<const uint8_t*>(&daemonsOwn) + sizeof daemonsOwn)},
+        {"a fixed-size command announcing a large frame", true,
+         std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&longFixed),
+                              reinterpret_cast<const uint8_t*>(&longFixed) + sizeof longFixed)},
         {"parcel sizes disagree with the frame", true,
          [&] {
              std::vector<uint8_t> b(sizeof(FrameHeader) + sizeof lying);
@@ -563,6 +568,53 @@ TEST_F(DaemonInput, ASlowReaderCostsNoMoreThanTheOutputLimit) {
     }
     ASSERT_TRUE(p.thread.drain(lag * batchCalls * replyBytes));
     EXPECT_LT(peak - before, 32 * 1024) << "binderd grew from " << before << " to " << peak << " KB";
+    p.thread.transaction(0, kPing, {}, {});
+    EXPECT_EQ(0, p.thread.replyStatus());
+}
+
+TEST_F(DaemonInput, HeadersAnnouncingLargeFramesCostNothingUntilTheBytesCome) {
+    const std::string path = mDaemon.socketPath();
+    const FrameHeader large{uint32_t(kMaxFrameBytes & ~size_t(7)), CMD_TRANSACTION};
+    const FrameHeader largeHello{uint32_t(kMaxFrameBytes & ~size_t(7)), CMD_HELLO};
+    RawProcess p(path);
+    const long before = residentKb(mDaemon.pid());
+    std::deque<Raw> early, late;
+    for (int i = 0; i < 100; ++i) {
+        // Before a hello only a hello may come, and a hello has one size.
+        early.emplace_back(path);
+        early.back().send(i % 2 ? &large : &largeHello, sizeof large);
+        // After it, a frame may be large, but its buffer fills only as its bytes arrive.
+        late.emplace_back(path);
+        ASSERT_EQ(0, late.back().hello(ROLE_THREAD, p.process.id));
+        late.back().send(&large, sizeof large);
+    }
+    for (int i = 0; i < 10; ++i) {
+        p.thread.transaction(0, kPing, {}, {});
+        ASSERT_EQ(0, p.thread.replyStatus());
+    }
+    const long after = residentKb(mDaemon.pid());
+    EXPECT_LT(after - before, 32 * 1024) << "binderd grew from " << before << " to " << after << " KB";
+    for (Raw& raw : early) EXPECT_TRUE(raw.closedByDaemon(0)) << "closed on the header";
+}
+
+TEST_F(DaemonInput, ConnectionsWithoutAHelloAreClosedAfterAFewSeconds) {
+    const std::string path = mDaemon.socketPath();
+    RawProcess p(path);  // done with its hello: stays open
+    const HelloRequest hello{kMagic, kProtocolVersion, ROLE_PROCESS, 0};
+    struct {
+        FrameHeader h;
+        HelloRequest hello;
+    } frame = {{sizeof frame, CMD_HELLO}, hello};
+    const struct {
+        const char* name;
+        size_t bytes;  // of a hello frame
+    } cases[] = {{"nothing", 0}, {"the header", 8}, {"half a hello", 12}, {"all but one byte", sizeof frame - 1}};
+    std::deque<Raw> silent;
+    for (const auto& c : cases) {
+        silent.emplace_back(path);
+        if (c.bytes > 0) silent.back().send(&frame, c.bytes);
+    }
+    for (size_t i = 0; i < silent.size(); ++i) EXPECT_TRUE(silent[i].closedByDaemon(60000)) << cases[i].name;
     p.thread.transaction(0, kPing, {}, {});
     EXPECT_EQ(0, p.thread.replyStatus());
 }
