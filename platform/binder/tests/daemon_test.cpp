@@ -5,13 +5,18 @@
 
 #include <BinderWire.h>
 #include <FlatBinderObject.h>
+#include <binder/IPCThreadState.h>
 #include <binder/IServiceManager.h>
 #include <binder/ProcessState.h>
 #include <gtest/gtest.h>
+#include <platform/Clock.h>
+#include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -617,6 +622,89 @@ TEST_F(DaemonInput, ConnectionsWithoutAHelloAreClosedAfterAFewSeconds) {
     for (size_t i = 0; i < silent.size(); ++i) EXPECT_TRUE(silent[i].closedByDaemon(60000)) << cases[i].name;
     p.thread.transaction(0, kPing, {}, {});
     EXPECT_EQ(0, p.thread.replyStatus());
+}
+
+namespace {
+
+size_t linesWith(const std::string& file, const char* text) {
+    FILE* f = fopen(file.c_str(), "r");
+    if (f == nullptr) return 0;
+    size_t count = 0;
+    char line[512];
+    while (fgets(line, sizeof line, f) != nullptr)
+        if (strstr(line, text) != nullptr) count++;
+    fclose(f);
+    return count;
+}
+
+int64_t realMillis() {
+    platform::RealClock real;
+    const timeval tv = real.now();
+    return int64_t(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+}
+
+}  // namespace
+
+// binderd with few descriptors, filled up by clients: it pauses accepting instead of
+// spinning, a new client gives up with a clear line, and once descriptors are free the
+// daemon takes connections again.
+TEST(DaemonAtItsDescriptorLimit, PausesAcceptingAndNewClientsGiveUp) {
+    char dir[] = "/tmp/binderd-fds-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    const std::string path = std::string(dir) + "/socket";
+    const std::string log = std::string(dir) + "/binderd.log";
+    setenv("BINDER_SOCKET", path.c_str(), 1);
+    const rlim_t limit = 48;
+    ChildProcess daemon = ChildProcess::fork([&](int, int) {
+        const rlimit rl{limit, limit};
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0 || setrlimit(RLIMIT_NOFILE, &rl) != 0) return 126;
+        std::vector<std::string> argv = builtProgram("binderd");
+        argv.insert(argv.end(), {"--socket", path});
+        std::vector<char*> args;
+        for (std::string& a : argv) args.push_back(&a[0]);
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        return 127;
+    });
+    ASSERT_TRUE(BinderdInstance::waitForSocket(path));
+
+    std::deque<Raw> clients;
+    const HelloRequest hello{kMagic, kProtocolVersion, ROLE_PROCESS, 0};
+    for (rlim_t i = 0; i < limit + 16; ++i) {
+        clients.emplace_back(path);
+        ASSERT_TRUE(clients.back().connected);
+        clients.back().frame(CMD_HELLO, &hello, sizeof hello);
+    }
+    ASSERT_TRUE(eventually([&] { return linesWith(log, "binderd: accept:") > 0; }, 30.0));
+    const int64_t start = realMillis();
+
+    ChildProcess client = ChildProcess::fork([](int, int) {
+        status_t status = OK;
+        const std::string out = testsupport::captureStdout([&] {
+            Parcel data, reply;
+            status = IPCThreadState::self()->transact(0, kPing, data, &reply, 0);
+        });
+        const bool clear = out.find("binderd is not reachable at") != std::string::npos &&
+                           out.find("no answer from binderd within 5000 ms") != std::string::npos;
+        if (!clear) fputs(out.c_str(), stderr);
+        return status == NO_INIT && clear ? 0 : 1;
+    });
+    ASSERT_TRUE(eventually([&] { return !client.running(); }, 60.0)) << "the client hangs";
+    EXPECT_EQ(0, client.wait());
+    const int64_t elapsed = realMillis() - start;
+    EXPECT_LE(linesWith(log, "binderd: accept:"), size_t(2 + elapsed / kAcceptLogIntervalMs))
+        << "in " << elapsed << " ms";
+
+    clients.clear();
+    EXPECT_TRUE(eventually([&] {
+        Raw raw(path);
+        return raw.connected && raw.hello(ROLE_PROCESS) == 0;
+    }, 30.0));
+    daemon.kill(SIGTERM);
+    EXPECT_EQ(0, daemon.wait());
+    unlink(log.c_str());
+    rmdir(dir);
 }
 
 // ---------------------------------------------------------------------------------
