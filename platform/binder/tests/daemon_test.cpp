@@ -649,10 +649,10 @@ int64_t realMillis() {
 // spinning, a new client gives up with a clear line, and once descriptors are free the
 // daemon takes connections again.
 TEST(DaemonAtItsDescriptorLimit, PausesAcceptingAndNewClientsGiveUp) {
-    char dir[] = "/tmp/binderd-fds-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    const std::string path = std::string(dir) + "/socket";
-    const std::string log = std::string(dir) + "/binderd.log";
+    std::string dir = std::string(P_tmpdir) + "/binderd-fds-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(&dir[0]));
+    const std::string path = dir + "/socket";
+    const std::string log = dir + "/binderd.log";
     setenv("BINDER_SOCKET", path.c_str(), 1);
     const rlim_t limit = 48;
     ChildProcess daemon = ChildProcess::fork([&](int, int) {
@@ -704,7 +704,7 @@ TEST(DaemonAtItsDescriptorLimit, PausesAcceptingAndNewClientsGiveUp) {
     daemon.kill(SIGTERM);
     EXPECT_EQ(0, daemon.wait());
     unlink(log.c_str());
-    rmdir(dir);
+    rmdir(dir.c_str());
 }
 
 // ---------------------------------------------------------------------------------
