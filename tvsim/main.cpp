@@ -14,6 +14,8 @@
 
 namespace {
 
+tvsim::Host* gHost = nullptr;  // kept from the stop to the end of the process
+
 // The services to serve from a comma list; false (with a message) for an unknown name.
 bool chooseServices(const std::string& list, std::vector<std::string>& out) {
     std::string name;
@@ -30,11 +32,7 @@ bool chooseServices(const std::string& list, std::vector<std::string>& out) {
                     name.c_str());
             return false;
         }
-        if (tvsim::findService(name) == nullptr) {
-            fprintf(stderr, "tvsim: %s: not available yet\n", name.c_str());
-        } else if (std::find(out.begin(), out.end(), name) == out.end()) {
-            out.push_back(name);
-        }
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
         name.clear();
     }
     return true;
@@ -63,6 +61,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> services;
     if (!chooseServices(serviceList, services)) return 2;
 
+    // Every thread started from here on (the host's scan engine too) inherits the mask,
+    // so only sigwait sees these.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
     std::unique_ptr<tvsim::Host> host;
     try {
         const tvsim::Scenario scenario =
@@ -73,14 +80,6 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Every thread started from here on inherits the mask, so only sigwait sees these.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-
     android::ProcessState::self()->startThreadPool();
     if (!host->publish()) return 1;
     host->startEvents();
@@ -89,5 +88,8 @@ int main(int argc, char** argv) {
     sigwait(&stopSignals, &signal);
     printf("tvsim: stopping (signal %d)\n", signal);
     host->stop();
+    // The host stays until the process ends: binder threads may still be serving a call
+    // whose session reports back to it.
+    gHost = host.release();
     return 0;
 }

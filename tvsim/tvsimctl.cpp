@@ -1,5 +1,5 @@
 // tvsimctl COMMAND...: runs a control command in the tvsim reached through the
-// service manager, e.g. `tvsimctl event tv 6 7 -1 65536`. Prints tvsim's answer;
+// service manager, e.g. `tvsimctl event tv 6 7 -1 65536` or `tvsimctl clock advance 60`. Prints tvsim's answer;
 // exits 0 when the command succeeded.
 #include "host/ControlProtocol.h"
 
@@ -16,8 +16,12 @@ int main(int argc, char** argv) {
         fprintf(
             stderr,
             "usage: tvsimctl COMMAND...\n"
-            "  event SERVICE CODE [VALUE...]  send an event to every client of SERVICE (tv, channel, ...)\n"
-            "  clients                        connected clients of each service\n");
+            "  event SERVICE CODE [VALUE...]  send an event to every client of SERVICE (tv, scan, player,\n"
+            "                                 channel, timer)\n"
+            "  clients                        connected clients of each service\n"
+            "  clock                          the set's time and clock settings\n"
+            "  clock set YYYY-MM-DD hh:mm:ss  set the set's time\n"
+            "  clock advance SECONDS          move the set's time (back, when negative)\n");
         return 2;
     }
     std::string command;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <testsupport/EventLog.h>
+#include <testsupport/FakeService.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
 
@@ -20,7 +21,6 @@
 #include <vector>
 
 #include "FakeChannelManager.h"
-#include "FakeServiceControl.h"
 
 using namespace android;
 using channelmanagertest::describeCall;
@@ -93,13 +93,13 @@ protected:
         return out;
     }
     static int32_t callsSeen(ChannelManager& control) {
-        return command(control, {channelmanagertest::kReportCalls}).at(0);
+        return command(control, {testsupport::kReportCalls}).at(0);
     }
     static int32_t connectsSeen(ChannelManager& control) {
-        return command(control, {channelmanagertest::kReportCalls}).at(1);
+        return command(control, {testsupport::kReportCalls}).at(1);
     }
     static void sendEvent(ChannelManager& client, int32_t nEvt, int32_t ext1, int32_t ext2) {
-        command(client, {channelmanagertest::kSendEvent, nEvt, ext1, ext2});
+        command(client, {testsupport::kSendEvent, nEvt, ext1, ext2});
     }
 
     ChildProcess mService;

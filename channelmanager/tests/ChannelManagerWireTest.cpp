@@ -8,8 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <testsupport/OutputCapture.h>
+#include <testsupport/WireWords.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,67 +23,20 @@ using channelmanagertest::sampleProgram;
 using channelmanagertest::untouched;
 using testing::ElementsAre;
 using testing::MatchesRegex;
+using testsupport::operator+;
 using testsupport::OutputCapture;
+using testsupport::Recorder;
+using testsupport::request;
 using testsupport::splitLines;
+using testsupport::token;
+using testsupport::Words;
+using testsupport::words;
 
 namespace {
-
-using Words = std::vector<uint32_t>;
 
 const char* const kMain = "zorva.IChannelManager";
 const char* const kCallback = "zorva.IChannelManagerClient";
 const char* const kEntry = "zorva.IChannelManagerService";
-
-Words words(const Parcel& p) {
-    Words out(p.dataSize() / 4);
-    if (!out.empty()) memcpy(out.data(), p.data(), out.size() * 4);
-    return out;
-}
-
-// An interface token: the strict-mode word 0x100, the descriptor's length, its
-// UTF-16 units and a NUL, zero-padded to whole words.
-Words token(const char* descriptor) {
-    const size_t length = strlen(descriptor);
-    Words out{0x100, uint32_t(length)};
-    std::vector<uint16_t> units(descriptor, descriptor + length);
-    units.push_back(0);
-    if (units.size() % 2) units.push_back(0);
-    for (size_t i = 0; i < units.size(); i += 2) out.push_back(units[i] | uint32_t(units[i + 1]) << 16);
-    return out;
-}
-
-Words operator+(Words a, const Words& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-void request(Parcel& data, const char* descriptor, const Words& body) {
-    for (uint32_t w : token(descriptor) + body) data.writeInt32(int32_t(w));
-}
-
-// Takes a proxy's request whole and answers with prepared words and status.
-class Recorder : public BBinder {
-public:
-    explicit Recorder(Words answer = {}, status_t status = NO_ERROR) : mAnswer(answer), mStatus(status) {}
-    status_t onTransact(uint32_t c, const Parcel& data, Parcel* reply, uint32_t f) override {
-        ++transactions;
-        code = c;
-        flags = f;
-        sent = words(data);
-        objects = data.objectsCount();
-        for (uint32_t w : mAnswer) reply->writeInt32(int32_t(w));
-        return mStatus;
-    }
-    int transactions = 0;
-    uint32_t code = 0;
-    uint32_t flags = ~0u;
-    Words sent;
-    size_t objects = 0;
-
-private:
-    Words mAnswer;
-    status_t mStatus;
-};
 
 // sampleProgram() in the three wire orders.
 const Words kOrderA = {9, 5, 0xffff,     3,  70000,  0xfffffffe, 1,      0, 1, 0,
@@ -592,7 +545,7 @@ TEST(ChannelManagerRows, NvodReferenceServicesInfoSendsNothing) {
 class RecordingClient : public BnChannelManagerClient {
 public:
     void PostEvent_Template(int32_t nEvt, int32_t ext1, int32_t ext2) override {
-        events.push_back(channelmanagertest::describeCall("PostEvent_Template", nEvt, ext1, ext2));
+        events.push_back(testsupport::describeCall("PostEvent_Template", nEvt, ext1, ext2));
     }
     std::vector<std::string> events;
 };

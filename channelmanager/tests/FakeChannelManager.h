@@ -3,6 +3,7 @@
 #pragma once
 
 #include <channelmanager/IChannelManager.h>
+#include <testsupport/WireWords.h>
 
 #include <atomic>
 #include <cstdio>
@@ -11,22 +12,7 @@
 
 namespace channelmanagertest {
 
-inline std::string text(const android::String8& s) {
-    return std::string("\"") + s.c_str() + "\"";
-}
-template <class T>
-std::string text(T value) {
-    return std::to_string(int64_t(value));
-}
-
-template <class... A>
-std::string describeCall(const char* name, const A&... args) {
-    std::string out = std::string(name) + "(";
-    const char* separator = "";
-    ((out += separator, out += text(args), separator = ","), ...);
-    (void)separator;  // unused for a call without arguments
-    return out + ")";
-}
+using testsupport::describeCall;
 
 // The program the fake describes: distinct values, a u16 at its top, a progId that
 // does not fit 16 bits and bools that alternate in wire order.

@@ -1,94 +1,40 @@
 // A channel manager service for the client tests: registers as "zorva.channelManager"
 // and gives each connecting client its own FakeChannelManager session.
 //   channelmanager_fake_service [--refuse]     --refuse: every connection is refused
-// A test reads what the service saw, or makes it send an event, with the commands of
-// FakeServiceControl.h.
-#include <binder/IPCThreadState.h>
-#include <binder/IServiceManager.h>
-#include <binder/ProcessState.h>
+// A test reads what the service saw, or makes it send an event, with the control
+// commands of <testsupport/FakeService.h> sent through getProgramInfoById.
 #include <channelmanager/IChannelManagerService.h>
 #include <platform/Console.h>
+#include <testsupport/FakeService.h>
 
-#include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <vector>
 
 #include "FakeChannelManager.h"
-#include "FakeServiceControl.h"
 
 using namespace android;
-using namespace channelmanagertest;
 
 namespace {
 
-class Entry;
-
-class Session : public FakeChannelManager {
+class Session : public channelmanagertest::FakeChannelManager {
 public:
-    Session(Entry* entry, const sp<IChannelManagerClient>& client) : mEntry(entry), mClient(client) {}
-    status_t getProgramInfoById(const Parcel& request, Parcel* reply) override;
+    Session(testsupport::FakeSessions* sessions, const sp<IChannelManagerClient>& client)
+        : mSessions(sessions), mClient(client) {}
+    status_t getProgramInfoById(const Parcel& request, Parcel* reply) override {
+        testsupport::serveControl(request, reply, *mSessions, mClient);
+        return NO_ERROR;
+    }
 
 private:
-    Entry* mEntry;
+    testsupport::FakeSessions* mSessions;
     sp<IChannelManagerClient> mClient;
 };
 
-class Entry : public BnChannelManagerService {
-public:
-    explicit Entry(bool refuse) : mRefuse(refuse) {}
-
-    sp<IChannelManager> connect(const sp<IChannelManagerClient>& client) override {
-        std::lock_guard<std::mutex> guard(mMutex);
-        ++mConnects;
-        if (mRefuse) return nullptr;
-        sp<Session> session = new Session(this, client);
-        mSessions.push_back(session);
-        return session;
-    }
-
-    void report(Parcel* reply) {
-        std::lock_guard<std::mutex> guard(mMutex);
-        int32_t calls = 0;
-        for (const sp<Session>& s : mSessions) calls += s->calls();
-        reply->writeInt32(calls);
-        reply->writeInt32(mConnects);
-    }
-
-private:
-    const bool mRefuse;
-    std::mutex mMutex;
-    int32_t mConnects = 0;
-    std::vector<sp<Session>> mSessions;
-};
-
-status_t Session::getProgramInfoById(const Parcel& request, Parcel* reply) {
-    switch (request.readInt32()) {
-        case kReportCalls:
-            mEntry->report(reply);
-            break;
-        case kSendEvent: {
-            const int32_t nEvt = request.readInt32();
-            const int32_t ext1 = request.readInt32();
-            const int32_t ext2 = request.readInt32();
-            if (mClient != nullptr) mClient->PostEvent_Template(nEvt, ext1, ext2);
-            break;
-        }
-    }
-    return NO_ERROR;
-}
+using Entry = testsupport::FakeEntry<BnChannelManagerService, IChannelManager, IChannelManagerClient, Session>;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::initConsole();
     const bool refuse = argc > 1 && strcmp(argv[1], "--refuse") == 0;
-    sp<Entry> entry = new Entry(refuse);
-    if (defaultServiceManager()->addService(String16("zorva.channelManager"), entry) != NO_ERROR) {
-        fprintf(stderr, "channelmanager_fake_service: cannot register\n");
-        return 1;
-    }
-    ProcessState::self()->startThreadPool();
-    IPCThreadState::self()->joinThreadPool();
-    return 0;
+    return testsupport::serveFakeService("zorva.channelManager", new Entry(refuse));
 }

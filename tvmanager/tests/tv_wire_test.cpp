@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <servicekit/Marshal.h>
 #include <testsupport/OutputCapture.h>
+#include <testsupport/WireWords.h>
 
 #include <cstring>
 #include <functional>
@@ -27,7 +28,8 @@ using android::status_t;
 using android::String16;
 using android::String8;
 using tvtest::str;
-using Words = std::vector<uint32_t>;
+using testsupport::s8;
+using testsupport::Words;
 
 namespace {
 
@@ -35,26 +37,9 @@ constexpr uint32_t kOneway = IBinder::FLAG_ONEWAY;
 
 // ---- words of a parcel, by the rules of the wire ----
 
-// A String8: byte length, then the bytes with a NUL, zero-padded to whole words.
-Words s8(const char* s) {
-    const size_t n = strlen(s);
-    Words out{uint32_t(n)};
-    if (n == 0) return out;
-    Words bytes((n + 1 + 3) / 4, 0);
-    memcpy(bytes.data(), s, n);
-    out.insert(out.end(), bytes.begin(), bytes.end());
-    return out;
-}
-
 Words cat(std::initializer_list<Words> parts) {
     Words out;
     for (const Words& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Words wordsOf(const Parcel& p, size_t from = 0) {
-    Words out((p.dataSize() - std::min(from, p.dataSize())) / 4);
-    if (!out.empty()) memcpy(out.data(), p.data() + from, out.size() * 4);
     return out;
 }
 
@@ -73,7 +58,7 @@ public:
         lastCode = code;
         lastFlags = flags;
         tokenOk = data.enforceInterface(String16(mDescriptor));
-        request = wordsOf(data, data.dataPosition());
+        request = testsupport::words(data, data.dataPosition());
         for (uint32_t w : answer) reply->writeInt32(int32_t(w));
         return status;
     }
@@ -780,7 +765,7 @@ TEST_P(TvManagerRow, StubReadsTheRowAndWritesItsReply) {
     request(data, "zorva.ITvManager", row.request);
     ASSERT_EQ(service->transact(row.code, data, &reply, row.code == 73 ? kOneway : 0), android::NO_ERROR);
     EXPECT_EQ(service->calls(), std::vector<std::string>{row.call});
-    EXPECT_EQ(wordsOf(reply), row.reply);
+    EXPECT_EQ(testsupport::words(reply), row.reply);
 }
 
 TEST_P(TvManagerRow, StubRefusesAnotherInterfacesToken) {
@@ -864,7 +849,7 @@ TEST(TvManagerVexoCommonCommandStub, SendsCountZeroWhenTheOperationGivesNoBuffer
     Parcel data, reply;
     request(data, "zorva.ITvManager", cat({s8("c"), {1}}));
     ASSERT_EQ(service->transact(69, data, &reply, 0), android::NO_ERROR);
-    EXPECT_EQ(wordsOf(reply), Words{0});
+    EXPECT_EQ(testsupport::words(reply), Words{0});
 }
 
 TEST(TvManagerVexoCommonCommandStub, SendsANegativeCountWithoutValues) {
@@ -873,7 +858,7 @@ TEST(TvManagerVexoCommonCommandStub, SendsANegativeCountWithoutValues) {
     Parcel data, reply;
     request(data, "zorva.ITvManager", cat({s8(""), {0}}));
     ASSERT_EQ(service->transact(69, data, &reply, 0), android::NO_ERROR);
-    EXPECT_EQ(wordsOf(reply), Words{0xffffffff});
+    EXPECT_EQ(testsupport::words(reply), Words{0xffffffff});
     EXPECT_EQ(service->calls(), std::vector<std::string>{"setVexoCommonCommand(,0)"});
 }
 
@@ -884,7 +869,7 @@ TEST(TvManagerByteArrays, EepromReadOfNothingCarriesOnlyTheResult) {
     Parcel data, reply;
     request(data, "zorva.ITvManager", {7, 0});
     ASSERT_EQ(service->transact(55, data, &reply, 0), android::NO_ERROR);
-    EXPECT_EQ(wordsOf(reply), Words{1});
+    EXPECT_EQ(testsupport::words(reply), Words{1});
     EXPECT_EQ(service->calls(), std::vector<std::string>{"readFromEeprom(7,0)"});
 }
 

@@ -67,7 +67,17 @@ bool parseValue(const std::string& text, int32_t& out) {
 constexpr char kControlHelp[] =
     "commands:\n"
     "  event SERVICE CODE [VALUE...]  send event CODE with the values to every client of SERVICE\n"
-    "  clients                        connected clients of each service\n";
+    "  clients                        connected clients of each service\n"
+    "  clock                          the set's time and clock settings\n"
+    "  clock set YYYY-MM-DD hh:mm:ss  set the set's time\n"
+    "  clock advance SECONDS          move the set's time (back, when negative)\n";
+
+std::string describeClock(const SetClock& clock) {
+    char zone[64];
+    snprintf(zone, sizeof zone, " zone %+d s, daylight saving %s, %s\n", clock.timeZone,
+             clock.daylightSaving ? "on" : "off", clock.format12h ? "12-hour" : "24-hour");
+    return formatTime(clock.calendarNow()) + zone;
+}
 
 }  // namespace
 
@@ -82,7 +92,7 @@ Host::Host(const Scenario& scenario, const std::vector<std::string>& services)
                     e.service.c_str());
             continue;
         }
-        const std::string error = padEventValues(*def, e.args);
+        const std::string error = padEventValues(*def, e.code, e.args);
         if (!error.empty())
             throw ScenarioError(scenario.origin + ": events[" + std::to_string(i) + "].args: " + error);
         (e.when == ScenarioEvent::When::kStart ? mStartEvents : onConnect[e.service]).push_back(e);
@@ -98,7 +108,22 @@ Host::Host(const Scenario& scenario, const std::vector<std::string>& services)
         std::vector<ScenarioEvent>& events = onConnect[name];
         std::stable_sort(events.begin(), events.end(), byTime);
         mContexts[name] = std::make_shared<ServiceContext>(*def, mModel, pacing, events);
+        mContexts[name]->onTouched([this] { touched(); });
     }
+    mScanEngine = std::make_unique<ScanEngine>(*mModel, mScanReports);
+    touched();  // the watching services take the scenario's state as their start
+}
+
+void Host::touched() {
+    if (mScanEngine) mScanEngine->wake();
+    for (auto& entry : mContexts)
+        if (entry.second->def().watch != nullptr) entry.second->def().watch(*entry.second);
+}
+
+void Host::ScanReports::report(const ScanReport& report) {
+    for (auto& entry : mHost.mContexts)
+        if (entry.second->def().sendScanReport != nullptr) entry.second->broadcast(report);
+    mHost.touched();
 }
 
 ServiceContext* Host::context(const std::string& service) const {
@@ -179,14 +204,36 @@ std::string Host::control(const std::vector<std::string>& words, int& status) {
             if (!parseValue(words[i], v)) return "bad value: " + words[i] + " (a 32-bit integer)\n";
             args.push_back(v);
         }
-        const std::string error = padEventValues(target->def(), args);
+        const std::string error = padEventValues(target->def(), uint32_t(code), args);
         if (!error.empty()) return error + "\n";
         const size_t sent = target->broadcast(uint32_t(code), args);
         status = 0;
         return "event " + std::to_string(code) + " queued for " + std::to_string(sent) + " " + words[1] +
                " client(s)\n";
     }
+    if (words[0] == "clock") return clockCommand(words, status);
     return "unknown command: " + words[0] + "\n" + kControlHelp;
+}
+
+std::string Host::clockCommand(const std::vector<std::string>& words, int& status) {
+    std::string error;
+    if (words.size() == 4 && words[1] == "set") {
+        const std::optional<CalendarTime> t = parseTime(words[2] + " " + words[3]);
+        if (!t) return "bad time: " + words[2] + " " + words[3] + " (YYYY-MM-DD hh:mm:ss, 1970 to 2105)\n";
+        mModel->with([&](SetState& s) { s.clock.set(toSeconds(*t)); });
+    } else if (words.size() == 3 && words[1] == "advance") {
+        errno = 0;
+        char* end = nullptr;
+        const long long seconds = std::strtoll(words[2].c_str(), &end, 10);
+        if (errno != 0 || end == words[2].c_str() || *end != '\0')
+            return "bad seconds: " + words[2] + "\n";
+        mModel->with([&](SetState& s) { s.clock.advance(seconds); });
+    } else if (words.size() != 1) {
+        return "usage: clock | clock set YYYY-MM-DD hh:mm:ss | clock advance SECONDS\n";
+    }
+    touched();
+    status = 0;
+    return mModel->with([](SetState& s) { return describeClock(s.clock); });
 }
 
 void Host::stop() {

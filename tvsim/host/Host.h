@@ -2,6 +2,7 @@
 // service manager, and reachable by the control commands.
 #pragma once
 
+#include "../model/ScanEngine.h"
 #include "Service.h"
 
 #include <map>
@@ -35,14 +36,31 @@ public:
     std::string control(const std::vector<std::string>& words, int& status);
     // Drops queued events and stops sending.
     void stop();
+    // Wakes the scan engine and lets the services watching the model send what a
+    // change calls for; after every transaction and every scan step.
+    void touched();
 
 private:
+    std::string clockCommand(const std::vector<std::string>& words, int& status);
+
+    // Hands the engine's scan steps to the clients of the service that reports them.
+    class ScanReports : public ScanSink {
+    public:
+        explicit ScanReports(Host& host) : mHost(host) {}
+        void report(const ScanReport& report) override;
+
+    private:
+        Host& mHost;
+    };
+
     std::shared_ptr<Model> mModel;
     std::vector<std::string> mOrder;
     std::map<std::string, std::shared_ptr<ServiceContext>> mContexts;
     std::map<std::string, android::sp<android::IBinder>> mEntries;
     android::sp<android::IBinder> mControl;
     std::vector<ScenarioEvent> mStartEvents;  // sorted by afterMs
+    ScanReports mScanReports{*this};
+    std::unique_ptr<ScanEngine> mScanEngine;  // last: its thread ends before the rest goes
 };
 
 }  // namespace tvsim

@@ -40,10 +40,15 @@ const ServiceDef* findService(const std::string& name) {
     return nullptr;
 }
 
-std::string padEventValues(const ServiceDef& def, std::vector<int32_t>& args) {
-    if (args.size() > def.eventValues)
-        return std::string(def.name) + " events carry " + std::to_string(def.eventValues) + " values";
-    args.resize(def.eventValues, 0);
+std::string padEventValues(const ServiceDef& def, uint32_t code, std::vector<int32_t>& args) {
+    const size_t values = def.eventValuesOf != nullptr ? def.eventValuesOf(code) : def.eventValues;
+    if (args.size() > values) {
+        return std::string(def.name) +
+               (def.eventValuesOf != nullptr ? " event " + std::to_string(code) + " carries "
+                                             : std::string(" events carry ")) +
+               std::to_string(values) + " values";
+    }
+    args.resize(values, 0);
     return "";
 }
 
@@ -125,6 +130,16 @@ uint64_t ServiceContext::clientConnected(const sp<IBinder>& callback) {
 
 size_t ServiceContext::broadcast(uint32_t code, const std::vector<int32_t>& args) {
     return mClients.broadcast(eventSend(code, args));
+}
+
+size_t ServiceContext::broadcast(const ScanReport& report) {
+    const ServiceDef* def = &mDef;
+    return mClients.broadcast([def, report](const sp<IBinder>& callback) {
+        const std::string error = def->sendScanReport(callback, report);
+        if (!error.empty())
+            __android_log_print(ANDROID_LOG_WARN, "tvsim", "%s scan step not delivered: %s\n", def->name,
+                                error.c_str());
+    });
 }
 
 }  // namespace tvsim

@@ -17,6 +17,7 @@
 #include <binder/IInterface.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,14 +41,21 @@ struct ServiceDef {
     // Sends one event to a client's callback object; returns "" or what went wrong.
     std::string (*sendEvent)(const android::sp<android::IBinder>& callback, uint32_t code,
                              const std::vector<int32_t>& args);
+    // Optional: the values of event `code` where they differ from code to code.
+    size_t (*eventValuesOf)(uint32_t code) = nullptr;
+    // Optional: sends a scan step to a client (the service whose callback carries scan progress).
+    std::string (*sendScanReport)(const android::sp<android::IBinder>& callback, const ScanReport& report) = nullptr;
+    // Optional: looks at the model after anything may have changed it (every transaction of
+    // every service, every scan step) and sends the events the change calls for.
+    void (*watch)(ServiceContext& context) = nullptr;
 };
 
 // Adds a service to those tvsim can serve; each service file calls it once.
 bool registerService(const ServiceDef& def);
 const ServiceDef* findService(const std::string& name);
 
-// Pads an event's values with 0 to the service's count; "" or why they do not fit.
-std::string padEventValues(const ServiceDef& def, std::vector<int32_t>& args);
+// Pads the values of event `code` with 0 to the count it carries; "" or why they do not fit.
+std::string padEventValues(const ServiceDef& def, uint32_t code, std::vector<int32_t>& args);
 
 // Sends an event whose values are all int32 as a plain transaction: the token of
 // `descriptor`, then the values. For codes that a callback interface does not know.
@@ -90,6 +98,14 @@ public:
     void clientGone(uint64_t id) { mClients.remove(id); }
     // Queues one event for every connected client; returns how many.
     size_t broadcast(uint32_t code, const std::vector<int32_t>& args);
+    // Queues a scan step for every connected client (sendScanReport must be set).
+    size_t broadcast(const ScanReport& report);
+
+    // Called after each transaction: the model may have changed.
+    void touched() const {
+        if (mTouched) mTouched();
+    }
+    void onTouched(std::function<void()> touched) { mTouched = std::move(touched); }
 
 private:
     ClientSet::Send eventSend(uint32_t code, const std::vector<int32_t>& args) const;
@@ -99,6 +115,7 @@ private:
     Pacing mPacing;
     std::vector<ScenarioEvent> mConnectEvents;
     ClientSet mClients;
+    std::function<void()> mTouched;  // set before the service is published
 };
 
 // Held by each per-client main interface object: the client stays registered for
@@ -111,7 +128,7 @@ public:
     void release() {
         if (!mReleased.exchange(true)) mContext->clientGone(mId);
     }
-    ServiceContext& context() { return *mContext; }
+    ServiceContext& context() const { return *mContext; }
 
 private:
     std::shared_ptr<ServiceContext> mContext;
@@ -130,16 +147,18 @@ public:
     android::status_t onTransact(uint32_t code, const android::Parcel& data, android::Parcel* reply,
                                  uint32_t flags) override {
         mTicket.context().pace(code);
-        return Stub::onTransact(code, data, reply, flags);
+        const android::status_t status = Stub::onTransact(code, data, reply, flags);
+        mTicket.context().touched();
+        return status;
     }
 
 protected:
-    // Runs `f` on the set under the model's lock.
+    // Runs `f` on the set under the model's lock (const operations of an interface too).
     template <class F>
-    auto set(F&& f) {
+    auto set(F&& f) const {
         return mTicket.context().model().with(std::forward<F>(f));
     }
-    Model& model() { return mTicket.context().model(); }
+    Model& model() const { return mTicket.context().model(); }
     // DISCONNECT: no more events for this client.
     void releaseClient() { mTicket.release(); }
 

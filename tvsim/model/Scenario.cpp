@@ -20,6 +20,8 @@ using nlohmann::json;
 
 constexpr uint32_t kMaxDelayMs = 3600 * 1000;
 constexpr size_t kMaxEventArgs = 16;
+constexpr uint32_t kMaxStepMs = 10 * 1000;
+constexpr uint32_t kMaxScanSteps = 1000;
 
 // Reads JSON values with their path, so every error says where it is.
 class Reader {
@@ -187,6 +189,48 @@ void readSystem(const Reader& r, const json& j, SystemState& s) {
     }
 }
 
+void readScan(const Reader& r, const json& j, ScanScenario& scan) {
+    const std::string path = "scan";
+    r.object(j, path, {"stepMs", "steps", "end", "earlyAfter", "analogue", "digital"});
+    auto field = [&](const char* key) { return Reader::join(path, key); };
+    if (j.contains("stepMs")) scan.stepMs = r.integer<uint32_t>(j["stepMs"], field("stepMs"), 0, kMaxStepMs);
+    if (j.contains("steps")) scan.steps = r.integer<uint32_t>(j["steps"], field("steps"), 1, kMaxScanSteps);
+    if (j.contains("end")) {
+        const std::string end = r.string(j["end"], field("end"));
+        if (end == "complete") {
+            scan.end = ScanEnd::kComplete;
+        } else if (end == "never") {
+            scan.end = ScanEnd::kNever;
+        } else if (end == "early") {
+            scan.end = ScanEnd::kEarly;
+        } else {
+            r.fail(field("end"), "expected \"complete\", \"never\" or \"early\"");
+        }
+    }
+    scan.earlyAfter = j.contains("earlyAfter") ? r.integer<uint32_t>(j["earlyAfter"], field("earlyAfter"), 0,
+                                                                     int64_t(scan.steps) - 1)
+                                               : scan.steps / 2;
+    if (j.contains("analogue")) scan.analogue = readChannels(r, j["analogue"], field("analogue"), false);
+    if (j.contains("digital")) scan.digital = readChannels(r, j["digital"], field("digital"), true);
+}
+
+void readClock(const Reader& r, const json& j, SetClock& clock) {
+    const std::string path = "clock";
+    r.object(j, path, {"time", "timeZone", "daylightSaving", "format12h"});
+    auto field = [&](const char* key) { return Reader::join(path, key); };
+    if (j.contains("time")) {
+        const std::optional<CalendarTime> t = parseTime(r.string(j["time"], field("time")));
+        if (!t) r.fail(field("time"), "expected a time \"YYYY-MM-DD hh:mm:ss\" from 1970 to 2105");
+        clock.set(toSeconds(*t));
+    }
+    if (j.contains("timeZone"))
+        clock.timeZone = r.integer<int32_t>(j["timeZone"], field("timeZone"), -SetClock::kMaxZoneSeconds,
+                                             SetClock::kMaxZoneSeconds);
+    if (j.contains("daylightSaving"))
+        clock.daylightSaving = r.boolean(j["daylightSaving"], field("daylightSaving"));
+    if (j.contains("format12h")) clock.format12h = r.boolean(j["format12h"], field("format12h"));
+}
+
 void checkServiceName(const Reader& r, const std::string& name, const std::string& path) {
     if (std::find(kServiceNames.begin(), kServiceNames.end(), name) == kServiceNames.end())
         r.fail(path, "unknown service \"" + name + "\" (expected tv, scan, player, channel or timer)");
@@ -264,8 +308,8 @@ Scenario parseOver(const Scenario& base, const std::string& text, const std::str
         r.fail("", "not valid JSON: " + (tag == std::string::npos ? what : what.substr(tag + 2)));
     }
     r.object(j, "",
-             {"inputSource", "route", "channelChange", "analogue", "digital", "current", "system", "delays",
-              "events"});
+             {"inputSource", "route", "channelChange", "analogue", "digital", "current", "system", "scan", "clock",
+              "delays", "events"});
     Scenario s = base;
     s.origin = origin;
     SetState& set = s.set;
@@ -302,6 +346,8 @@ Scenario parseOver(const Scenario& base, const std::string& text, const std::str
             r.fail("channelChange", "expected \"shows\" or \"never\"");
         }
     }
+    if (j.contains("scan")) readScan(r, j["scan"], set.scanScenario);
+    if (j.contains("clock")) readClock(r, j["clock"], set.clock);
     if (j.contains("delays")) s.delays = readDelays(r, j["delays"]);
     if (j.contains("events")) s.events = readEvents(r, j["events"]);
     return s;

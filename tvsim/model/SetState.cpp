@@ -47,9 +47,9 @@ void SetState::position(List list, int index) {
     mCurrent[int(list)] = std::clamp(index, 0, std::max(0, int(channels(list).size()) - 1));
 }
 
-std::optional<ProgramView> SetState::current() const {
-    const std::vector<Channel>& list = channels(mCurrentList);
-    const int index = mCurrent[int(mCurrentList)];
+std::optional<ProgramView> SetState::current(List which) const {
+    const std::vector<Channel>& list = channels(which);
+    const int index = mCurrent[int(which)];
     if (index >= int(list.size())) return std::nullopt;
     return ProgramView{list[index], index};
 }

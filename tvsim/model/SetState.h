@@ -4,6 +4,8 @@
 #pragma once
 
 #include "ByteStore.h"
+#include "Scan.h"
+#include "SetClock.h"
 
 #include <array>
 #include <cstdint>
@@ -104,6 +106,48 @@ struct Channel {
 
 enum class List { kAnalogue = 0, kDigital = 1 };
 
+// The scenario's scans: pace, steps, ending, and the channels that are there to find.
+struct ScanScenario {
+    uint32_t stepMs = 250;
+    uint32_t steps = 12;
+    ScanEnd end = ScanEnd::kComplete;
+    uint32_t earlyAfter = 6;  // steps an early-ending scan reports
+    std::vector<Channel> analogue;
+    std::vector<Channel> digital;
+};
+
+// The player's own settings.
+struct PlayerState {
+    int32_t country = 0;
+    int8_t parentalRating = 0;
+    bool autoClock = true;
+    int32_t audioTrack = 0;
+    int32_t audioMode = 0;
+    int32_t favoriteRegion = 0;
+    int32_t chinaDvbcRegion = 0;
+    uint8_t ccMode = 0;
+    uint16_t antennaType = 0;
+    bool mirror = false;
+    bool teletextOpen = false;
+    bool aftEnabled = true;
+    bool autoSync = false;
+    bool gingaEnabled = false;
+    bool easAudioDesired = false;
+    // What the player last reported as tuned, so that it reports each change once.
+    struct Tuned {
+        int32_t source = -1;
+        int16_t serviceType = -1;
+        int32_t number = -1;  // -1: no channel (not a TV source, or an empty list)
+        int32_t frequency = 0;
+        bool stable = false;
+        bool operator==(const Tuned& o) const {
+            return source == o.source && serviceType == o.serviceType && number == o.number &&
+                   frequency == o.frequency && stable == o.stable;
+        }
+    };
+    Tuned tuned;
+};
+
 // A channel as reported to a client: the channel and its position in its list.
 struct ProgramView {
     Channel channel;
@@ -177,7 +221,8 @@ public:
     void select(List list, int index);
     // Sets the current channel of `list` (clamped) without making it current or history.
     void position(List list, int index);
-    std::optional<ProgramView> current() const;
+    std::optional<ProgramView> current() const { return current(mCurrentList); }
+    std::optional<ProgramView> current(List list) const;  // that list's current channel
 
     int32_t programCount(int32_t countType) const;
     void programUp(int32_t loopType) { step(loopType, +1); }
@@ -197,13 +242,48 @@ public:
     void setAttribute(int32_t attribute, Channel& channel, bool value);
     void deleteList(List list);
     bool deleteByRf(int16_t rfChannel);
+    // The current channel's lock is lifted; false when the current list is empty.
+    bool unlockCurrent();
+
+    // ---- scans (Scan.cpp)
+    bool isScanning() const { return scan.kind != ScanKind::kNone; }
+    // Whether the scan engine has a step to pace: running, not paused, not holding.
+    bool scanStepDue() const { return isScanning() && !scan.paused && !scan.holding; }
+    // Starts a scan (a running one is replaced). The analogue sweep covers
+    // startKHz..endKHz; an end at or below the start sweeps to the band's end.
+    void startAtvScan(int32_t eventIntervalMs, int32_t startKHz, int32_t endKHz, int32_t autoScanState);
+    void startAtvManualScan(int32_t eventIntervalMs, int32_t frequencyKHz, int32_t mode);
+    void startDtvScan(ScanKind kind);
+    bool pauseScan();   // false when no scan runs or it is paused already
+    bool resumeScan();  // false when no scan is paused
+    void stopScan();
+    // Analogue frequency: the scan's while one runs, else the current analogue channel's.
+    int32_t currentFrequency() const;
+    // The next step of the running scan, or nothing when no step is due (paused, holding,
+    // ended). The last step of a complete scan stores the channels it found.
+    std::optional<ScanReport> advanceScan();
 
     ChannelChange channelChange = ChannelChange::kShows;
     SystemState system;
+    ScanScenario scanScenario;
+    ScanState scan;
+    SetClock clock;
+    PlayerState player;
 
 private:
     void step(int32_t loopType, int direction);
     void clampCurrent();
+    // A scan step worked out before it is taken: its report, whether it ends the
+    // scan, and what has been found by then.
+    struct ScanStep {
+        ScanReport report;
+        bool last = false;
+        std::vector<Channel> found;
+    };
+    void startScan(ScanKind kind, uint32_t steps);
+    ScanStep atvStep(uint32_t step) const;
+    ScanStep dtvStep(uint32_t step) const;
+    void storeFound(List list, const std::vector<Channel>& found, bool replace);
     const std::vector<Channel>& listFor(int16_t serviceType) const {
         return channels(serviceType == kServiceAtv ? List::kAnalogue : List::kDigital);
     }

@@ -1,9 +1,14 @@
-// tvsim as a program: started beside a private binderd, used through the TvManager
-// and ChannelManager clients, sent events through tvsimctl, stopped by SIGTERM; and
+// tvsim as a program: started beside a private binderd, used through the client
+// libraries, sent events and clock moves through tvsimctl, stopped by SIGTERM; and
 // its command line and scenario errors.
+#include "EventRecorders.h"
+
 #include <binder/IServiceManager.h>
 #include <binder/ProcessState.h>
 #include <channelmanager/ChannelManager.h>
+#include <playerimpl/PlayerImpl.h>
+#include <scanmanagerimpl/ScanManagerImpl.h>
+#include <timermanager/TimerManager.h>
 #include <tvmanager/TvManager.h>
 
 #include <gtest/gtest.h>
@@ -193,6 +198,101 @@ TEST_F(TvsimProcess, TheChannelWalkExampleSucceedsAndItsClientIsDroppedWhenItEnd
     EXPECT_TRUE(eventually([&] { return control("clients") == before; })) << control("clients");
 }
 
+class PlayerListener : public tvsim::PlayerEventRecorder<PlayerImplListener> {
+public:
+    void PostEvent_KvServiceDeadth(int32_t a, int32_t b) override { two("Deadth", a, b); }
+};
+
+class TimerListener : public tvsim::TimerEventRecorder<TimerManagerListener> {
+public:
+    void PostEvent_KvServiceDeadth(int32_t a, int32_t b, int32_t c) override { add("Deadth", a, b, c); }
+};
+
+// One tvsim serving all five services, with a short scan, for the whole suite.
+class TvsimAllServicesProcess : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sScenario = writeFile("scan.json", R"({ "scan": { "stepMs": 20, "steps": 6 } })");
+        sTvsim = new ChildProcess(tvsim({"--scenario", sScenario}));
+        ASSERT_TRUE(eventually(
+            [] {
+                return registered("zorva.ScanManagerImpl") && registered("zorva.PlayerImpl") &&
+                       registered("zorva.TimerManager") && registered("tvsim.control");
+            },
+            20.0));
+    }
+    static void TearDownTestSuite() {
+        delete sTvsim;
+        sTvsim = nullptr;
+        unlink(sScenario.c_str());
+        EXPECT_TRUE(eventually([] {
+            android::Mutex::Autolock scan(ScanManagerImpl::mLock);
+            android::Mutex::Autolock player(PlayerImpl::mLock);
+            android::Mutex::Autolock timer(TimerManager::mLock);
+            return ScanManagerImpl::mScanManagerImplService == nullptr &&
+                   PlayerImpl::mPlayerImplService == nullptr && TimerManager::mTimerManagerService == nullptr;
+        }));
+    }
+    static ChildProcess* sTvsim;
+    static std::string sScenario;
+};
+ChildProcess* TvsimAllServicesProcess::sTvsim = nullptr;
+std::string TvsimAllServicesProcess::sScenario;
+
+TEST_F(TvsimAllServicesProcess, ADigitalScanReportsItsProgressToAPlayerListenerUntilStatus8) {
+    sp<PlayerImpl> player = PlayerImpl::connect();
+    ASSERT_NE(player, nullptr);
+    sp<PlayerListener> listener = new PlayerListener;
+    player->setListener(listener);
+    sp<ScanManagerImpl> scan = ScanManagerImpl::connect();
+    ASSERT_NE(scan, nullptr);
+    EXPECT_TRUE(player->setCountry(3));
+    scan->startAutoScan();
+    const std::string end = "Dtv(8,100,69,4,1,0,858000)";
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto heard = listener->events();
+            return !heard.empty() && heard.back() == end;
+        },
+        30.0));
+    const std::vector<std::string> heard = listener->events();
+    ASSERT_EQ(heard.size(), 6u);
+    for (size_t i = 0; i + 1 < heard.size(); ++i) EXPECT_EQ(heard[i].substr(0, 6), "Dtv(1,") << heard[i];
+    EXPECT_FALSE(scan->isScanning());
+    EXPECT_TRUE(scan->stopScan());
+    sp<ChannelManager> channels = ChannelManager::connect();
+    ASSERT_NE(channels, nullptr);
+    EXPECT_EQ(channels->getProgramCount(2), 5) << "the found channels are stored";  // E_COUNT_DTV
+}
+
+TEST_F(TvsimAllServicesProcess, TheClockIsSetAndReadThroughTheTimerManagerAndTvsimctl) {
+    sp<TimerManager> timer = TimerManager::connect();
+    ASSERT_NE(timer, nullptr);
+    auto shown = [&] {
+        ST_TIME t{};
+        timer->getStClkTime(t);
+        return std::vector<int>{t.u16Year, t.u8Month, t.u8Day, t.u8Hour, t.u8Minute};  // seconds run on
+    };
+    timer->setClkTime(ST_TIME{2026, 7, 1, 9, 30, 0}, true);
+    EXPECT_EQ(shown(), (std::vector<int>{2026, 7, 1, 9, 30}));
+    EXPECT_EQ(tvsimctl({"clock", "set", "2030-01-02", "03:04:05"}), 0);
+    EXPECT_EQ(shown(), (std::vector<int>{2030, 1, 2, 3, 4}));
+    EXPECT_EQ(tvsimctl({"clock", "advance", "3600"}), 0);
+    EXPECT_EQ(shown(), (std::vector<int>{2030, 1, 2, 4, 4}));
+    EXPECT_EQ(tvsimctl({"clock", "set", "2030-13-01", "00:00:00"}), 1);
+    EXPECT_EQ(timer->getTimeZone(), 3600) << "the scenario's zone";
+}
+
+TEST_F(TvsimAllServicesProcess, ATimerEventFromTvsimctlReachesATimerListener) {
+    sp<TimerManager> timer = TimerManager::connect();
+    ASSERT_NE(timer, nullptr);
+    sp<TimerListener> listener = new TimerListener;
+    timer->setListener(listener);
+    EXPECT_EQ(tvsimctl({"event", "timer", "13", "13", "0", "-1"}), 0);
+    EXPECT_TRUE(eventually([&] { return listener->events() == std::vector<std::string>{"Power(13,0,-1)"}; }));
+    EXPECT_EQ(tvsimctl({"event", "timer", "4", "1", "2", "3", "4"}), 1) << "timer events carry three values";
+}
+
 TEST(TvsimLifecycle, StopsCleanlyOnSigtermWhileClientsAreConnected) {
     ChildProcess sim(tvsim({"--services", "channel"}));
     ASSERT_TRUE(eventually([] { return registered("zorva.channelManager"); }, 20.0));
@@ -207,10 +307,11 @@ TEST(TvsimLifecycle, StopsCleanlyOnSigtermWhileClientsAreConnected) {
     EXPECT_TRUE(eventually(lookupsCleared));
 }
 
-TEST(TvsimLifecycle, ServicesNotBuiltYetAreSkippedAndTheOthersServed) {
-    ChildProcess sim(tvsim({"--services", "scan,channel,player"}));
+TEST(TvsimLifecycle, OnlyTheListedServicesAreServed) {
+    ChildProcess sim(tvsim({"--services", "scan,channel"}));
     EXPECT_TRUE(eventually([] { return registered("zorva.channelManager"); }, 20.0));
-    EXPECT_FALSE(registered("zorva.ScanManagerImpl"));
+    EXPECT_TRUE(registered("zorva.ScanManagerImpl"));
+    EXPECT_FALSE(registered("zorva.TvManager"));
     sim.kill(SIGINT);
     EXPECT_EQ(sim.wait(), 0);
     EXPECT_TRUE(eventually(lookupsCleared));

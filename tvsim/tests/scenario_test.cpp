@@ -45,6 +45,10 @@ TEST(TvsimScenario, TheDefaultSetHasAnalogueAndDigitalChannelsAllStable) {
         for (const Channel& c : s.set.channels(list)) EXPECT_TRUE(c.signalStable) << c.name;
     EXPECT_TRUE(s.delays.empty());
     EXPECT_TRUE(s.events.empty());
+    EXPECT_EQ(s.set.scanScenario.end, ScanEnd::kComplete);
+    EXPECT_EQ(s.set.scanScenario.steps * s.set.scanScenario.stepMs, 3000u) << "a default scan takes a few seconds";
+    EXPECT_EQ(s.set.scanScenario.digital.size(), 5u);
+    EXPECT_FALSE(s.set.isScanning());
 }
 
 TEST(TvsimScenario, WhatAScenarioLeavesOutKeepsTheDefault) {
@@ -72,6 +76,10 @@ TEST(TvsimScenario, EveryKeyReachesTheModel) {
       "system": { "boardName": "B", "panelName": "P", "softwareVersion": "V", "frcVersion": 3,
                   "totalGammaTables": 2, "sources": [1, 28], "subInputSource": 23,
                   "environment": { "k": "v" }, "compilerFlags": { "F": "1" }, "supportedModules": [4] },
+      "scan": { "stepMs": 10, "steps": 3, "end": "early", "earlyAfter": 1,
+                "analogue": [ { "number": 2, "name": "A2", "frequency": 62250 } ],
+                "digital": [ { "number": 9, "type": "radio", "name": "D9", "frequency": 650000 } ] },
+      "clock": { "time": "2030-06-01 08:30:00", "timeZone": -18000, "daylightSaving": true, "format12h": true },
       "delays": { "tv": 20, "channel": { "default": 5, "programUp": 300, "17": 40 } },
       "events": [ { "service": "tv", "code": 6, "args": [7, -1, 65536], "afterMs": 100, "on": "connect" },
                   { "service": "channel", "code": 1 } ]
@@ -115,6 +123,20 @@ TEST(TvsimScenario, EveryKeyReachesTheModel) {
     EXPECT_EQ(set.system.environment.at("k"), "v");
     EXPECT_EQ(set.system.compilerFlags.at("F"), "1");
     EXPECT_EQ(set.system.supportedModules.count(4), 1u);
+    const ScanScenario& scan = set.scanScenario;
+    EXPECT_EQ(scan.stepMs, 10u);
+    EXPECT_EQ(scan.steps, 3u);
+    EXPECT_EQ(scan.end, ScanEnd::kEarly);
+    EXPECT_EQ(scan.earlyAfter, 1u);
+    ASSERT_EQ(scan.analogue.size(), 1u);
+    EXPECT_EQ(scan.analogue[0].serviceType, kServiceAtv);
+    EXPECT_EQ(scan.analogue[0].frequency, 62250);
+    ASSERT_EQ(scan.digital.size(), 1u);
+    EXPECT_EQ(scan.digital[0].serviceType, kServiceRadio);
+    EXPECT_EQ(formatTime(set.clock.calendarNow()).substr(0, 16), "2030-06-01 08:30");
+    EXPECT_EQ(set.clock.timeZone, -18000);
+    EXPECT_TRUE(set.clock.daylightSaving);
+    EXPECT_TRUE(set.clock.format12h);
     EXPECT_EQ(s.delays.at("tv").defaultMs, 20u);
     EXPECT_EQ(s.delays.at("channel").defaultMs, 5u);
     EXPECT_EQ(s.delays.at("channel").perOperationMs.at("programUp"), 300u);
@@ -161,6 +183,21 @@ TEST(TvsimScenario, ErrorsNameTheFileAndThePlaceAtFault) {
          "bad.json: events[0].on: expected \"start\" or \"connect\""},
         {R"({"events": [{"service": "tv", "code": 6, "args": [4294967296]}]})",
          "bad.json: events[0].args[0]: out of range"},
+        {R"({"scan": {"speed": 1}})", "bad.json: scan.speed: unknown key (expected one of: stepMs, steps,"},
+        {R"({"scan": {"steps": 0}})", "bad.json: scan.steps: out of range (1 to 1000)"},
+        {R"({"scan": {"stepMs": 10001}})", "bad.json: scan.stepMs: out of range (0 to 10000)"},
+        {R"({"scan": {"end": "sometimes"}})",
+         "bad.json: scan.end: expected \"complete\", \"never\" or \"early\""},
+        {R"({"scan": {"steps": 4, "earlyAfter": 4}})", "bad.json: scan.earlyAfter: out of range (0 to 3)"},
+        {R"({"scan": {"digital": [{"number": 1, "name": "x"}]}})", "bad.json: scan.digital[0].frequency: missing"},
+        {R"({"scan": {"analogue": [{"number": 1, )" + ok + R"(}, {"number": 1, )" + ok + "}]}}",
+         "bad.json: scan.analogue[1].number: another channel of this type has number 1"},
+        {R"({"clock": {"time": "2026-02-30 00:00:00"}})",
+         "bad.json: clock.time: expected a time \"YYYY-MM-DD hh:mm:ss\" from 1970 to 2105"},
+        {R"({"clock": {"time": 5}})", "bad.json: clock.time: expected a string"},
+        {R"({"clock": {"timeZone": 50401}})", "bad.json: clock.timeZone: out of range (-50400 to 50400)"},
+        {R"({"clock": {"daylightSaving": 1}})", "bad.json: clock.daylightSaving: expected true or false"},
+        {R"({"clock": {"zone": 1}})", "bad.json: clock.zone: unknown key (expected one of: time, timeZone,"},
     };
     for (const auto& [text, expected] : cases) {
         std::string message;
