@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -516,10 +517,15 @@ status_t sendOnewaySeq(const sp<IBinder>& remote, int32_t seq, size_t filler, si
     return remote->transact(IEcho::ONEWAY_SEQ, data, nullptr, IBinder::FLAG_ONEWAY);
 }
 
-// Stops a process (SIGSTOP) for a scope, so that a failed assertion still resumes it.
+// Stops a child process (SIGSTOP) for a scope, so that a failed assertion still resumes
+// it. The stop is waited for: a process's threads stop only when one of them has taken
+// the signal.
 class Stopped {
 public:
-    explicit Stopped(pid_t pid) : mPid(pid) { stopped = ::kill(pid, SIGSTOP) == 0; }
+    explicit Stopped(pid_t pid) : mPid(pid) {
+        siginfo_t info{};
+        stopped = ::kill(pid, SIGSTOP) == 0 && waitid(P_PID, id_t(pid), &info, WSTOPPED) == 0;
+    }
     ~Stopped() { resume(); }
     void resume() {
         if (stopped) ::kill(mPid, SIGCONT);

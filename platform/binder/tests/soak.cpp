@@ -21,6 +21,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -316,6 +317,8 @@ void onewayFlood(Memory& mem, Totals& totals) {
     const sp<IBinder> remote = IInterface::asBinder(echo);
     const std::vector<uint8_t> padding(filler, 0x5a);
     service.kill(SIGSTOP);
+    siginfo_t info{};
+    waitid(P_PID, id_t(service.pid()), &info, WSTOPPED);  // until every thread has stopped
     int accepted = 0, refused = 0;
     for (int seq = 0; seq < calls; ++seq) {
         Parcel data;
