@@ -576,8 +576,8 @@ TEST_F(DaemonInput, CallsToAStoppedServiceAreBoundedByItsReceiveArea) {
     // the other fails without waiting.
     const std::vector<uint8_t> blob(300 * 1024, 0xa5);
     std::atomic<int> done{0};
-    status_t results[2] = {1, 1};
-    for (status_t& result : results) {
+    std::atomic<status_t> results[2] = {{1}, {1}};
+    for (std::atomic<status_t>& result : results) {
         callers.threads.emplace_back([&] {
             std::vector<uint8_t> back;
             result = echo->echoBlob(blob, &back);
@@ -585,13 +585,13 @@ TEST_F(DaemonInput, CallsToAStoppedServiceAreBoundedByItsReceiveArea) {
         });
     }
     ASSERT_TRUE(eventually([&] { return done.load() == 1; }, 30.0));
-    EXPECT_EQ(FAILED_TRANSACTION, results[0] == 1 ? results[1] : results[0]);
+    EXPECT_EQ(FAILED_TRANSACTION, results[0] == 1 ? results[1].load() : results[0].load());
     const long peak = residentKb(mDaemon.pid());
     EXPECT_LT(peak - before, 32 * 1024) << "binderd grew from " << before << " to " << peak << " KB";
 
     service.resume();
     ASSERT_TRUE(eventually([&] { return done.load() == 2; }, 30.0));
-    EXPECT_EQ(NO_ERROR, results[0] == FAILED_TRANSACTION ? results[1] : results[0]);
+    EXPECT_EQ(NO_ERROR, results[0] == FAILED_TRANSACTION ? results[1].load() : results[0].load());
     IEcho::Log log;
     ASSERT_TRUE(eventually([&] {
         log = echo->getLog();
