@@ -19,6 +19,8 @@ COMMANDS=(
   "17 44|count the analogue channels"
   "17 45|count the digital channels"
   "17 28|signal test: zap through every digital channel"
+  "17 4 9|analogue scan, country Germany (9)"
+  "17 44|count the analogue channels the scan stored"
   "17 3 9|digital scan, country Germany (9)"
   "17 45|count the digital channels the scan stored"
 )

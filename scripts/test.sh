@@ -47,7 +47,9 @@ stage "sanitize: tests" run_tests "$BUILD_ROOT/sanitize"
 # ThreadSanitizer: every test; cmake/tsan-suppressions.txt covers Debian's uninstrumented libutils.
 stage "tsan: configure" configure_build "$BUILD_ROOT/tsan" -DAUTOTEST_TSAN=ON -DAUTOTEST_BENCHMARKS=OFF
 stage "tsan: build" cmake --build "$BUILD_ROOT/tsan"
-stage "tsan: tests" run_tests "$BUILD_ROOT/tsan"
+# Without address randomisation: gcc's ThreadSanitizer refuses to start on kernels with
+# wide mmap randomisation.
+stage "tsan: tests" setarch "$(uname -m)" -R bash -c "source '$ROOT/scripts/common.sh' && run_tests '$BUILD_ROOT/tsan'"
 
 stage "armhf: configure" configure_build "$BUILD_ROOT/armhf" \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake" -DAUTOTEST_BENCHMARKS=OFF
