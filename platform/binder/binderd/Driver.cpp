@@ -5,6 +5,7 @@
 
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,7 +32,12 @@ constexpr uint32_t kInterfaceTransaction = 0x5f4e5446;
 constexpr uint32_t kGetService = 1, kCheckService = 2, kAddService = 3, kListServices = 4;
 constexpr uint32_t kObjectFlags = 0x7f | android::FLAT_BINDER_FLAG_ACCEPTS_FDS;
 
+// Input buffers: a connection that has not said hello gets room for its hello only;
+// after it, a buffer of the usual size that grows as a large frame's bytes arrive.
+constexpr size_t kHelloFrameBytes = sizeof(FrameHeader) + sizeof(HelloRequest);
 constexpr size_t kInitialInput = 16 * 1024;
+// Queued frames smaller than this share a chunk of the output queue.
+constexpr size_t kOutputChunkBytes = 64 * 1024;
 constexpr uint8_t kZeros[8] = {};
 
 const std::u16string kServiceManagerDescriptor = u"android.os.IServiceManager";
@@ -91,6 +97,14 @@ void appendString16(std::vector<uint8_t>* out, const std::u16string& s) {
     memcpy(out->data() + start, s.data(), s.size() * 2);
 }
 
+// Deadlines follow the monotonic clock: the wall clock steps when the set takes its
+// time from the broadcast.
+int64_t monotonicMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 bool isBinderType(uint32_t type) {
     return type == android::BINDER_TYPE_BINDER || type == android::BINDER_TYPE_WEAK_BINDER;
 }
@@ -126,6 +140,7 @@ int Driver::run(int listenFd, int stopFd) {
         fprintf(stderr, "binderd: epoll_create1: %s\n", strerror(errno));
         return 1;
     }
+    mListenFd = listenFd;
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.ptr = nullptr;
@@ -136,7 +151,7 @@ int Driver::run(int listenFd, int stopFd) {
 
     epoll_event events[64];
     for (;;) {
-        const int n = epoll_wait(mEpoll, events, 64, -1);
+        const int n = epoll_wait(mEpoll, events, 64, timeoutMs());
         if (n < 0) {
             if (errno == EINTR) continue;
             fprintf(stderr, "binderd: epoll_wait: %s\n", strerror(errno));
@@ -145,7 +160,7 @@ int Driver::run(int listenFd, int stopFd) {
         for (int i = 0; i < n; ++i) {
             Conn* c = static_cast<Conn*>(events[i].data.ptr);
             if (c == nullptr) {
-                accept(listenFd);
+                accept();
                 continue;
             }
             if (c == &stopMarker) return 0;
@@ -155,14 +170,57 @@ int Driver::run(int listenFd, int stopFd) {
             if (!c->closing && (events[i].events & (EPOLLHUP | EPOLLERR)) && !(events[i].events & EPOLLIN))
                 closeLater(c);
         }
+        onTimers();
         reapClosed();
     }
 }
 
-void Driver::accept(int listenFd) {
+int Driver::timeoutMs() const {
+    int64_t next = -1;
+    if (!mHelloDeadlines.empty()) next = mHelloDeadlines.front().at;
+    if (mAcceptPausedUntil != 0 && (next < 0 || mAcceptPausedUntil < next)) next = mAcceptPausedUntil;
+    if (next < 0) return -1;
+    return int(std::max<int64_t>(0, next - monotonicMs()));
+}
+
+void Driver::onTimers() {
+    const int64_t now = monotonicMs();
+    while (!mHelloDeadlines.empty() && mHelloDeadlines.front().at <= now) {
+        const HelloDeadline d = mHelloDeadlines.front();
+        mHelloDeadlines.pop_front();
+        auto it = mConns.find(d.fd);
+        if (it == mConns.end() || it->second->serial != d.serial) continue;
+        Conn* c = it->second.get();
+        if (c->state == Conn::State::kAwaitHello && !c->closing)
+            protocolError(c, "no hello in time");
+    }
+    if (mAcceptPausedUntil != 0 && mAcceptPausedUntil <= now) {
+        mAcceptPausedUntil = 0;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.ptr = nullptr;
+        epoll_ctl(mEpoll, EPOLL_CTL_ADD, mListenFd, &ev);
+    }
+}
+
+// Out of descriptors (or memory), the listening socket stays readable: accepting stops
+// for a moment instead of failing in a loop, and the trouble is logged once per interval.
+void Driver::pauseAccepting(int error) {
+    epoll_ctl(mEpoll, EPOLL_CTL_DEL, mListenFd, nullptr);
+    const int64_t now = monotonicMs();
+    mAcceptPausedUntil = now + kAcceptPauseMs;
+    if (now >= mNextAcceptLog) {
+        fprintf(stderr, "binderd: accept: %s; new connections wait\n", strerror(error));
+        mNextAcceptLog = now + kAcceptLogIntervalMs;
+    }
+}
+
+void Driver::accept() {
     for (;;) {
-        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd = accept4(mListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                return pauseAccepting(errno);
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                 fprintf(stderr, "binderd: accept: %s\n", strerror(errno));
             return;
@@ -179,7 +237,8 @@ void Driver::accept(int listenFd) {
         conn->fd = fd;
         conn->pid = cred.pid;
         conn->uid = cred.uid;
-        conn->in.resize(kInitialInput);
+        conn->serial = mNextSerial++;
+        conn->in.resize(kHelloFrameBytes);
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.ptr = conn.get();
@@ -187,6 +246,7 @@ void Driver::accept(int listenFd) {
             close(fd);
             continue;
         }
+        mHelloDeadlines.push_back(HelloDeadline{monotonicMs() + kHelloTimeoutMs, fd, conn->serial});
         mConns.emplace(fd, std::move(conn));
     }
 }
@@ -206,6 +266,7 @@ void Driver::onReadable(Conn* c) {
         c->inLen += size_t(n);
         const bool filled = c->inLen == c->in.size();
         size_t off = 0;
+        size_t need = 0;  // the length of the incomplete frame at `off`, once its header is in
         while (!c->closing) {
             DecodedFrame f;
             const DecodeStatus st = decodeFrame(c->in.data() + off, c->inLen - off, &f);
@@ -214,12 +275,9 @@ void Driver::onReadable(Conn* c) {
                 return;
             }
             if (st == DecodeStatus::kNeedMore) {
-                if (f.length > c->in.size()) {
-                    memmove(c->in.data(), c->in.data() + off, c->inLen - off);
-                    c->inLen -= off;
-                    off = 0;
-                    c->in.resize(f.length);
-                }
+                if (f.length != 0 && c->state == Conn::State::kAwaitHello && f.command != CMD_HELLO)
+                    return protocolError(c, "first frame is not a hello");
+                need = f.length;
                 break;
             }
             handleFrame(c, f);
@@ -230,7 +288,16 @@ void Driver::onReadable(Conn* c) {
             memmove(c->in.data(), c->in.data() + off, c->inLen - off);
             c->inLen -= off;
         }
-        if (!filled && c->inLen < c->in.size()) return;
+        // The buffer grows with the bytes of a frame as they arrive, never ahead of them
+        // to what a header announces, and returns to its usual size after a large frame.
+        const size_t usual = c->state == Conn::State::kAwaitHello ? kHelloFrameBytes : kInitialInput;
+        if (c->inLen == c->in.size() && need > c->in.size()) {
+            c->in.resize(std::min(need, std::max(2 * c->in.size(), usual)));
+        } else if (c->in.size() != usual && c->inLen <= usual) {
+            c->in.resize(usual);
+            c->in.shrink_to_fit();
+        }
+        if (!filled) return;
     }
 }
 
@@ -269,23 +336,27 @@ ssize_t Driver::receive(Conn* c, void* buf, size_t len) {
 }
 
 void Driver::onWritable(Conn* c) {
-    while (c->outOff < c->out.size()) {
+    while (!c->out.empty()) {
+        const std::vector<uint8_t>& chunk = c->out.front();
         const ssize_t n =
-            ::send(c->fd, c->out.data() + c->outOff, c->out.size() - c->outOff, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::send(c->fd, chunk.data() + c->outOff, chunk.size() - c->outOff, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) closeLater(c);
             return;
         }
         c->outOff += size_t(n);
+        if (c->outOff == chunk.size()) {
+            c->outHeld -= chunk.size();
+            c->outOff = 0;
+            c->out.pop_front();
+        }
     }
-    c->out.clear();
-    c->outOff = 0;
     updateInterest(c);
 }
 
 void Driver::updateInterest(Conn* c) {
-    const bool want = c->outOff < c->out.size();
+    const bool want = !c->out.empty();
     if (want == c->wantWrite) return;
     c->wantWrite = want;
     epoll_event ev{};
@@ -299,7 +370,7 @@ bool Driver::send(Conn* c, const iovec* iov, int count) {
     size_t total = 0;
     for (int i = 0; i < count; ++i) total += iov[i].iov_len;
     size_t sent = 0;
-    if (c->outOff == c->out.size()) {
+    if (c->out.empty()) {
         msghdr msg{};
         msg.msg_iov = const_cast<iovec*>(iov);
         msg.msg_iovlen = size_t(count);
@@ -314,11 +385,14 @@ bool Driver::send(Conn* c, const iovec* iov, int count) {
         sent = n > 0 ? size_t(n) : 0;
         if (sent == total) return true;
     }
-    if (c->out.size() - c->outOff + (total - sent) > kMaxQueuedOutputBytes) {
+    const size_t rest = total - sent;
+    if (c->outHeld + rest > kMaxQueuedOutputBytes) {
         logOnce(c, "pid %d does not read its connection; closing it", int(c->pid));
         closeLater(c);
         return false;
     }
+    if (c->out.empty() || c->out.back().size() + rest > kOutputChunkBytes) c->out.emplace_back();
+    std::vector<uint8_t>& chunk = c->out.back();
     size_t skip = sent;
     for (int i = 0; i < count; ++i) {
         const uint8_t* p = static_cast<const uint8_t*>(iov[i].iov_base);
@@ -327,9 +401,10 @@ bool Driver::send(Conn* c, const iovec* iov, int count) {
             skip -= len;
             continue;
         }
-        c->out.insert(c->out.end(), p + skip, p + len);
+        chunk.insert(chunk.end(), p + skip, p + len);
         skip = 0;
     }
+    c->outHeld += rest;
     updateInterest(c);
     return true;
 }
@@ -560,13 +635,22 @@ void Driver::onTransaction(Thread* th, DecodedFrame& f) {
         logOnce(c, "pid %d: too many transactions pending for pid %d", int(s->pid), int(t->pid));
         return fail(kFailedTransaction);
     }
+    const size_t bytes = align8(f.dataSize) + f.objectCount * sizeof(uint64_t);
+    if (t->incomingBytes + bytes > kMaxIncomingBytesPerProcess ||
+        (oneway && t->onewayBytes + bytes > kMaxOnewayBytesPerProcess)) {
+        logOnce(c, "pid %d: receive area of pid %d is full", int(s->pid), int(t->pid));
+        return fail(kFailedTransaction);
+    }
     const uint32_t token = translate(s, t, const_cast<uint8_t*>(f.data), f.offsets, f.objectCount);
 
     Txn* x = allocTxn();
     x->target = n;
     x->oneway = oneway;
+    x->bytes = bytes;
     n->pins++;
     t->pending++;
+    t->incomingBytes += bytes;
+    if (oneway) t->onewayBytes += bytes;
 
     struct {
         FrameHeader h;
@@ -623,12 +707,16 @@ void Driver::deliverToProcess(Process* p, Txn* t, const iovec* iov, int count) {
         takeIdle(l);
         maybeSpawn(p, l);
         deliverToThread(l, t, iov, count);
+        dropFrame(t);
         return;
     }
-    t->frame.clear();
-    for (int i = 0; i < count; ++i) {
-        const uint8_t* b = static_cast<const uint8_t*>(iov[i].iov_base);
-        t->frame.insert(t->frame.end(), b, b + iov[i].iov_len);
+    // A frame that waited in a node's queue is already the transaction's own.
+    if (count != 1 || iov[0].iov_base != t->frame.data()) {
+        t->frame.clear();
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* b = static_cast<const uint8_t*>(iov[i].iov_base);
+            t->frame.insert(t->frame.end(), b, b + iov[i].iov_len);
+        }
     }
     p->todo.push_back(Work{Work::kTransaction, t, nullptr, 0});
 }
@@ -687,7 +775,7 @@ void Driver::deliverWork(Thread* th, Work& w) {
         Txn* t = w.txn;
         const iovec iov = {t->frame.data(), t->frame.size()};
         deliverToThread(th, t, &iov, 1);
-        t->frame.clear();
+        dropFrame(t);
         return;
     }
     th->deathsInHand.emplace_back(w.ref, w.cookie);
@@ -828,7 +916,7 @@ void Driver::onOnewayDone(Thread* th) {
     if (Txn* next = endOneway(th)) {
         const iovec iov = {next->frame.data(), next->frame.size()};
         deliverToThread(th, next, &iov, 1);
-        next->frame.clear();
+        dropFrame(next);
         return;
     }
     becomeIdle(th);
@@ -866,7 +954,11 @@ void Driver::finishTxn(Txn* t) {
     if (t->finished) return;
     t->finished = true;
     Node* n = t->target;
-    if (n->owner != nullptr && n->owner->pending > 0) n->owner->pending--;
+    if (Process* owner = n->owner) {
+        if (owner->pending > 0) owner->pending--;
+        owner->incomingBytes -= t->bytes;
+        if (t->oneway) owner->onewayBytes -= t->bytes;
+    }
     n->pins--;
     maybeReleaseNode(n);
 }
@@ -899,14 +991,16 @@ Txn* Driver::allocTxn() {
         mTxnStore.push_back(std::make_unique<Txn>());
         t = mTxnStore.back().get();
     }
-    std::vector<uint8_t> frame = std::move(t->frame);
     *t = Txn();
-    t->frame = std::move(frame);
-    t->frame.clear();
     return t;
 }
 
+void Driver::dropFrame(Txn* t) {
+    std::vector<uint8_t>().swap(t->frame);
+}
+
 void Driver::freeTxn(Txn* t) {
+    dropFrame(t);
     t->nextFree = mFreeTxns;
     mFreeTxns = t;
 }

@@ -48,6 +48,7 @@ struct Txn {
     bool oneway = false;
     bool finished = false;       // pin and pending count given back
     bool failed = false;         // the sender is owed DEAD_OBJECT when this comes to its top
+    size_t bytes = 0;            // taken from the target's receive area
     std::vector<uint8_t> frame;  // the EVT_TRANSACTION frame while it waits in a queue
     Txn* nextFree = nullptr;
 };
@@ -113,11 +114,14 @@ struct Process {
     uint32_t requested = 0;
     uint32_t started = 0;
     uint32_t pending = 0;  // incoming transactions queued or in hand
+    size_t incomingBytes = 0;  // their bytes, and those of the one-way calls among them
+    size_t onewayBytes = 0;
     std::unordered_map<uint32_t, std::vector<Node*>> pinnedBuffers;
 };
 
 struct Conn {
     int fd = -1;
+    uint64_t serial = 0;  // tells a connection from a later one on the same descriptor
     pid_t pid = 0;
     uid_t uid = 0;       // at connect time (SO_PEERCRED)
     uid_t frameUid = 0;  // the sender's euid that the kernel attached to the bytes read last
@@ -126,8 +130,12 @@ struct Conn {
     Thread* thread = nullptr;
     std::vector<uint8_t> in;
     size_t inLen = 0;
-    std::vector<uint8_t> out;
-    size_t outOff = 0;
+    // Output the socket did not take yet, in chunks freed as they are sent: whole
+    // frames, small ones packed together. outHeld counts every byte kept, the sent part
+    // of the front chunk included, and is what the queue limit bounds.
+    std::deque<std::vector<uint8_t>> out;
+    size_t outOff = 0;  // bytes of out.front() already sent
+    size_t outHeld = 0;
     bool closing = false;
     bool wantWrite = false;
     bool loggedError = false;
@@ -149,7 +157,11 @@ private:
     };
 
     // Connections
-    void accept(int listenFd);
+    void accept();
+    void pauseAccepting(int error);
+    // Closes connections whose hello is overdue and ends a pause of accepting.
+    void onTimers();
+    int timeoutMs() const;
     void onReadable(Conn* c);
     ssize_t receive(Conn* c, void* buf, size_t len);
     void onWritable(Conn* c);
@@ -188,6 +200,7 @@ private:
     void finishTxn(Txn* t);
     Txn* allocTxn();
     void freeTxn(Txn* t);
+    void dropFrame(Txn* t);  // gives the frame's memory back
     void queueDeath(Ref* r, uint64_t cookie);
     void deliverWork(Thread* th, Work& w);
 
@@ -223,8 +236,19 @@ private:
 
     void logOnce(Conn* c, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
+    struct HelloDeadline {
+        int64_t at;  // monotonic ms
+        int fd;
+        uint64_t serial;
+    };
+
     const uid_t mOwnUid;
     int mEpoll = -1;
+    int mListenFd = -1;
+    uint64_t mNextSerial = 1;
+    std::deque<HelloDeadline> mHelloDeadlines;  // in accept order, so by time
+    int64_t mAcceptPausedUntil = 0;              // monotonic ms; 0 while accepting
+    int64_t mNextAcceptLog = 0;
     uint32_t mNextProcessId = 1;
     uint32_t mNextToken = 1;
     std::unordered_map<uint32_t, std::unique_ptr<Process>> mProcesses;

@@ -22,6 +22,10 @@ DecodeStatus decodeFrame(const uint8_t* bytes, size_t size, DecodedFrame* out) {
     if (fixed < 0) return malformed("unknown command");
     if (header.length < sizeof(FrameHeader) + size_t(fixed))
         return malformed("frame shorter than its command");
+    const bool carriesParcel = header.command == CMD_TRANSACTION || header.command == CMD_REPLY;
+    // Known from the header alone, before any byte of the body is waited for.
+    if (!carriesParcel && header.length != sizeof(FrameHeader) + size_t(fixed))
+        return malformed("wrong frame length");
     out->length = header.length;
     if (size < header.length) return DecodeStatus::kNeedMore;
     out->fixed = bytes + sizeof(FrameHeader);
@@ -37,7 +41,6 @@ DecodeStatus decodeFrame(const uint8_t* bytes, size_t size, DecodedFrame* out) {
         objectCount = rr.objectCount;
         if (rr.status != 0 && (dataSize != 0 || objectCount != 0)) return malformed("status reply with data");
     } else {
-        if (header.length != sizeof(FrameHeader) + size_t(fixed)) return malformed("wrong frame length");
         return DecodeStatus::kOk;
     }
     if (!parcelFits(dataSize, objectCount)) return malformed("parcel too large");

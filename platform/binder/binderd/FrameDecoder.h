@@ -28,8 +28,9 @@ struct DecodedFrame {
     const char* error = nullptr;  // why a frame is malformed
 };
 
-// Decodes the first frame of `bytes`. kNeedMore sets `out->length` to the bytes
-// needed when the header is known (0 otherwise).
+// Decodes the first frame of `bytes`. kNeedMore sets `out->length` and
+// `out->command` when the header is known (the length is 0 otherwise); a header
+// that cannot be sound is kMalformed at once.
 DecodeStatus decodeFrame(const uint8_t* bytes, size_t size, DecodedFrame* out);
 
 // Checks an objects table against its data: every offset 4-aligned, in range,

@@ -8,6 +8,7 @@
 
 #include <platform/Console.h>
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
         }
     }
     setvbuf(stderr, nullptr, _IOLBF, 0);
+    // Blocks of 64 KB and more (large frames) get memory of their own, which goes back
+    // to the system when they are freed, instead of heap the daemon keeps after a burst.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
 
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

@@ -23,10 +23,23 @@ constexpr size_t kMaxFrameBytes = kMaxPayloadBytes + 64;
 constexpr uint32_t kMaxHandlesPerProcess = 4096;
 // Incoming transactions a process may have queued or in hand at once.
 constexpr uint32_t kMaxPendingTransactionsPerProcess = 1024;
+// Bytes of incoming transactions (data and offsets, each rounded up to 8) a process may
+// have queued or in hand, as if taken from its receive area until the reply or the end
+// of a one-way call: all calls together up to the area, one-way calls up to half of it.
+constexpr size_t kMaxIncomingBytesPerProcess = kMaxPayloadBytes;
+constexpr size_t kMaxOnewayBytesPerProcess = kMaxPayloadBytes / 2;
 constexpr uint32_t kMaxThreadsPerProcess = 256;
-// Bytes the daemon keeps for a connection that does not read.
+// Output bytes the daemon holds for a connection that does not keep up; beyond it the
+// connection is closed.
 constexpr size_t kMaxQueuedOutputBytes = 16 * 1024 * 1024;
 constexpr uint32_t kDefaultMaxThreads = 15;
+// A connection has this long to complete its hello: the daemon closes one that has not,
+// and the library gives up waiting for the daemon's answer.
+constexpr unsigned kHelloTimeoutMs = 5000;
+// When the daemon is out of descriptors it stops accepting for this long, and says so
+// at most once per interval.
+constexpr unsigned kAcceptPauseMs = 100;
+constexpr unsigned kAcceptLogIntervalMs = 10000;
 constexpr size_t kMaxServiceNameLength = 127;
 
 // Transaction flags as libbinder passes them (TF_*).

@@ -1,6 +1,7 @@
 #include "Transport.h"
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -13,6 +14,17 @@ namespace transport {
 using namespace binderwire;
 
 namespace {
+
+// Time-outs for the socket's blocking calls; zero waits without end.
+void setTimeouts(int fd, unsigned ms) {
+    const timeval tv = {time_t(ms / 1000), suseconds_t(ms % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+std::string timedOut() {
+    return "no answer from binderd within " + std::to_string(kHelloTimeoutMs) + " ms";
+}
 
 bool readExact(int fd, void* buf, size_t size) {
     uint8_t* p = static_cast<uint8_t*>(buf);
@@ -42,12 +54,15 @@ int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t*
         *error = strerror(errno);
         return -1;
     }
+    // A daemon that cannot take the connection (its backlog full, out of descriptors)
+    // makes the connect or the hello fail after a while instead of hanging.
+    setTimeouts(fd, kHelloTimeoutMs);
     int rc;
     do {
         rc = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        *error = strerror(errno);
+        *error = errno == EAGAIN ? timedOut() : strerror(errno);
         close(fd);
         return -1;
     }
@@ -60,8 +75,9 @@ int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t*
         HelloReply hello;
     } reply{};
     iovec iov = {&request, sizeof request};
+    errno = 0;
     if (!writeAll(fd, &iov, 1) || !readExact(fd, &reply, sizeof reply)) {
-        *error = "the daemon closed the connection";
+        *error = errno == EAGAIN || errno == EWOULDBLOCK ? timedOut() : "the daemon closed the connection";
         close(fd);
         return -1;
     }
@@ -76,6 +92,8 @@ int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t*
         close(fd);
         return -1;
     }
+    // From here a call may wait as long as its service takes.
+    setTimeouts(fd, 0);
     if (assignedId != nullptr) *assignedId = reply.hello.processId;
     return fd;
 }

@@ -5,19 +5,31 @@
 
 #include <BinderWire.h>
 #include <FlatBinderObject.h>
+#include <binder/IPCThreadState.h>
 #include <binder/IServiceManager.h>
 #include <binder/ProcessState.h>
 #include <gtest/gtest.h>
+#include <platform/Clock.h>
+#include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace android;
@@ -130,6 +142,16 @@ public:
         const std::vector<uint8_t> f = transactionFrame(handle, code, data, offsets, flags);
         send(f.data(), f.size());
     }
+    // Reads and drops `size` bytes; false when they did not come.
+    bool drain(size_t size) {
+        std::vector<uint8_t> buf(64 * 1024);
+        while (size > 0) {
+            const size_t n = std::min(size, buf.size());
+            if (!readExact(buf.data(), n)) return false;
+            size -= n;
+        }
+        return true;
+    }
     // The next frame, or false when the daemon closed the connection (or said nothing).
     bool read(uint32_t* command, std::vector<uint8_t>* payload) {
         FrameHeader h;
@@ -166,11 +188,11 @@ public:
         }
         return false;
     }
-    bool closedByDaemon() {
+    bool closedByDaemon(int waitMs = 10000) {
         uint8_t byte;
         for (;;) {
             pollfd p{mFd, POLLIN, 0};
-            if (poll(&p, 1, 10000) != 1) return false;
+            if (poll(&p, 1, waitMs) != 1) return false;
             const ssize_t n = recv(mFd, &byte, 1, 0);
             if (n == 0) return true;
             if (n < 0) return errno == ECONNRESET;
@@ -209,6 +231,28 @@ struct RawProcess {
 constexpr int32_t kFailed = int32_t(0x80000002u);
 constexpr uint32_t kPing = 0x5f504e47;
 
+// Resident memory of a process in KB, from /proc.
+long residentKb(pid_t pid) {
+    FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (f == nullptr) return -1;
+    char line[256];
+    long kb = -1;
+    while (fgets(line, sizeof line, f) != nullptr)
+        if (sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+    fclose(f);
+    return kb;
+}
+
+// The address sanitizer keeps freed memory resident in its quarantine; the binderd of
+// these tests keeps a small one, so that its memory figures show what it holds.
+struct SmallQuarantine {
+    SmallQuarantine() {
+        const char* old = getenv("ASAN_OPTIONS");
+        const std::string options = old != nullptr && *old != '\0' ? std::string(old) + ":" : "";
+        setenv("ASAN_OPTIONS", (options + "quarantine_size_mb=1").c_str(), 1);
+    }
+};
+
 class DaemonInput : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -232,6 +276,7 @@ protected:
         EXPECT_EQ(0, mDaemon.stop());
     }
 
+    SmallQuarantine mQuarantine;
     BinderdInstance mDaemon;
     ChildProcess mService;
 };
@@ -243,6 +288,7 @@ TEST_F(DaemonInput, MalformedConnectionsAreClosed) {
     const FrameHeader odd{12, CMD_HELLO};
     const FrameHeader unknown{8, 99};
     const FrameHeader daemonsOwn{8, EVT_SPAWN_LOOPER};
+    const FrameHeader longFixed{64 * 1024, CMD_FREE_BUFFER};
     const TransactionRequest lying{0, kPing, 0, 100, 0, 0};  // says 100 bytes of data, has none
     const struct {
         const char* name;
@@ -266,6 +312,9 @@ TEST_F(DaemonInput, MalformedConnectionsAreClosed) {
         {"a daemon's command sent by a client", true,
          std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&daemonsOwn),
                               reinterpret_cast<const uint8_t*>(&daemonsOwn) + sizeof daemonsOwn)},
+        {"a fixed-size command announcing a large frame", true,
+         std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&longFixed),
+                              reinterpret_cast<const uint8_t*>(&longFixed) + sizeof longFixed)},
         {"parcel sizes disagree with the frame", true,
          [&] {
              std::vector<uint8_t> b(sizeof(FrameHeader) + sizeof lying);
@@ -449,6 +498,277 @@ TEST_F(DaemonInput, ServiceManagerRepliesInItsWireForms) {
     ASSERT_TRUE(p.thread.reply(&ev, &data, &offsets));
     EXPECT_EQ(0, ev.status);
     EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0}), data);
+}
+
+// ---------------------------------------------------------------------------------
+// Hostile peers: what binderd holds for them stays bounded
+
+namespace {
+
+// Sends ONEWAY_SEQ(seq) one-way, with `filler` bytes after the sequence number;
+// returns the call's status and, in `bytes`, the size of its parcel.
+status_t sendOnewaySeq(const sp<IBinder>& remote, int32_t seq, size_t filler, size_t* bytes = nullptr) {
+    Parcel data;
+    data.writeInterfaceToken(IEcho::descriptor);
+    data.writeInt32(seq);
+    const std::vector<uint8_t> padding(filler, 0x5a);
+    data.write(padding.data(), padding.size());
+    if (bytes != nullptr) *bytes = data.dataSize();
+    return remote->transact(IEcho::ONEWAY_SEQ, data, nullptr, IBinder::FLAG_ONEWAY);
+}
+
+// Stops a child process (SIGSTOP) for a scope, so that a failed assertion still resumes
+// it. The stop is waited for: a process's threads stop only when one of them has taken
+// the signal.
+class Stopped {
+public:
+    explicit Stopped(pid_t pid) : mPid(pid) {
+        siginfo_t info{};
+        stopped = ::kill(pid, SIGSTOP) == 0 && waitid(P_PID, id_t(pid), &info, WSTOPPED) == 0;
+    }
+    ~Stopped() { resume(); }
+    void resume() {
+        if (stopped) ::kill(mPid, SIGCONT);
+        stopped = false;
+    }
+    bool stopped;
+
+private:
+    pid_t mPid;
+};
+
+// Threads joined when the scope ends.
+struct Joined {
+    ~Joined() {
+        for (std::thread& t : threads) t.join();
+    }
+    std::vector<std::thread> threads;
+};
+
+}  // namespace
+
+TEST_F(DaemonInput, CallsToAStoppedServiceAreBoundedByItsReceiveArea) {
+    const sp<IEcho> echo = interface_cast<IEcho>(defaultServiceManager()->checkService(String16("test.echo")));
+    ASSERT_NE(nullptr, echo);
+    const sp<IBinder> remote = IInterface::asBinder(echo);
+    ASSERT_EQ(42, echo->echoInt(41));
+    const long before = residentKb(mDaemon.pid());
+    Joined callers;
+    Stopped service(mService.pid());
+    ASSERT_TRUE(service.stopped);
+
+    // 100 MB of one-way calls: they may take half of the 1,040,384-byte area, and
+    // every call beyond that fails at once.
+    const size_t filler = 100 * 1024;
+    size_t perCall = 0;
+    std::vector<int32_t> accepted;
+    for (int32_t seq = 0; seq < 1000; ++seq) {
+        const status_t st = sendOnewaySeq(remote, seq, filler, &perCall);
+        if (st == NO_ERROR)
+            accepted.push_back(seq);
+        else
+            ASSERT_EQ(FAILED_TRANSACTION, st) << seq;
+    }
+    ASSERT_EQ(520192 / align8(perCall), accepted.size());
+    for (size_t i = 0; i < accepted.size(); ++i) EXPECT_EQ(int32_t(i), accepted[i]);
+
+    // Synchronous calls have the rest of the area: of two 300 KB calls one fits, and
+    // the other fails without waiting.
+    const std::vector<uint8_t> blob(300 * 1024, 0xa5);
+    std::atomic<int> done{0};
+    std::atomic<status_t> results[2] = {{1}, {1}};
+    for (std::atomic<status_t>& result : results) {
+        callers.threads.emplace_back([&] {
+            std::vector<uint8_t> back;
+            result = echo->echoBlob(blob, &back);
+            done++;
+        });
+    }
+    ASSERT_TRUE(eventually([&] { return done.load() == 1; }, 30.0));
+    EXPECT_EQ(FAILED_TRANSACTION, results[0] == 1 ? results[1].load() : results[0].load());
+    const long peak = residentKb(mDaemon.pid());
+    EXPECT_LT(peak - before, 32 * 1024) << "binderd grew from " << before << " to " << peak << " KB";
+
+    service.resume();
+    ASSERT_TRUE(eventually([&] { return done.load() == 2; }, 30.0));
+    EXPECT_EQ(NO_ERROR, results[0] == FAILED_TRANSACTION ? results[1].load() : results[0].load());
+    IEcho::Log log;
+    ASSERT_TRUE(eventually([&] {
+        log = echo->getLog();
+        return log.seqs.size() >= accepted.size();
+    }));
+    EXPECT_EQ(accepted, log.seqs);
+    // The area is free again once the calls are done.
+    EXPECT_EQ(NO_ERROR, sendOnewaySeq(remote, 1000, filler));
+    EXPECT_TRUE(eventually([&] { return echo->getLog().seqs.size() == accepted.size() + 1; }));
+    const long after = residentKb(mDaemon.pid());
+    EXPECT_LT(after - before, 32 * 1024) << "binderd kept " << after - before << " KB";
+}
+
+TEST_F(DaemonInput, ASlowReaderCostsNoMoreThanTheOutputLimit) {
+    RawProcess p(mDaemon.socketPath());
+    const std::string name(127, 'n');
+    Words add;
+    add.token().str16(name.c_str()).object(BINDER_TYPE_BINDER, 0x1000, 0x2000).i32(0);
+    p.thread.transaction(0, 3, add.bytes, {add.bytes.size() - 28});
+    ASSERT_EQ(0, p.thread.replyStatus());
+    // LIST(0) names the newest service, this one: a reply of about three times the request.
+    const std::vector<uint8_t> request = Raw::transactionFrame(0, 4, Words().token().i32(0).bytes, {});
+    p.thread.send(request.data(), request.size());
+    uint32_t command;
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(p.thread.read(&command, &payload));
+    ASSERT_EQ(uint32_t(EVT_REPLY), command);
+    const size_t replyBytes = sizeof(FrameHeader) + payload.size();
+
+    // The reader keeps four batches of replies (2.4 MB) unread, so that the daemon's queue
+    // never drains, while 64 MB go through it.
+    const size_t batchCalls = 2000, lag = 4, batches = 110;
+    std::vector<uint8_t> batch;
+    for (size_t i = 0; i < batchCalls; ++i) batch.insert(batch.end(), request.begin(), request.end());
+    const long before = residentKb(mDaemon.pid());
+    long peak = before;
+    for (size_t i = 0; i < batches; ++i) {
+        p.thread.send(batch.data(), batch.size());
+        if (i >= lag) {
+            ASSERT_TRUE(p.thread.drain(batchCalls * replyBytes)) << "batch " << i;
+        }
+        peak = std::max(peak, residentKb(mDaemon.pid()));
+    }
+    ASSERT_TRUE(p.thread.drain(lag * batchCalls * replyBytes));
+    EXPECT_LT(peak - before, 32 * 1024) << "binderd grew from " << before << " to " << peak << " KB";
+    p.thread.transaction(0, kPing, {}, {});
+    EXPECT_EQ(0, p.thread.replyStatus());
+}
+
+TEST_F(DaemonInput, HeadersAnnouncingLargeFramesCostNothingUntilTheBytesCome) {
+    const std::string path = mDaemon.socketPath();
+    const FrameHeader large{uint32_t(kMaxFrameBytes & ~size_t(7)), CMD_TRANSACTION};
+    const FrameHeader largeHello{uint32_t(kMaxFrameBytes & ~size_t(7)), CMD_HELLO};
+    RawProcess p(path);
+    const long before = residentKb(mDaemon.pid());
+    std::deque<Raw> early, late;
+    for (int i = 0; i < 100; ++i) {
+        // Before a hello only a hello may come, and a hello has one size.
+        early.emplace_back(path);
+        early.back().send(i % 2 ? &large : &largeHello, sizeof large);
+        // After it, a frame may be large, but its buffer fills only as its bytes arrive.
+        late.emplace_back(path);
+        ASSERT_EQ(0, late.back().hello(ROLE_THREAD, p.process.id));
+        late.back().send(&large, sizeof large);
+    }
+    for (int i = 0; i < 10; ++i) {
+        p.thread.transaction(0, kPing, {}, {});
+        ASSERT_EQ(0, p.thread.replyStatus());
+    }
+    const long after = residentKb(mDaemon.pid());
+    EXPECT_LT(after - before, 32 * 1024) << "binderd grew from " << before << " to " << after << " KB";
+    for (Raw& raw : early) EXPECT_TRUE(raw.closedByDaemon(0)) << "closed on the header";
+}
+
+TEST_F(DaemonInput, ConnectionsWithoutAHelloAreClosedAfterAFewSeconds) {
+    const std::string path = mDaemon.socketPath();
+    RawProcess p(path);  // done with its hello: stays open
+    const HelloRequest hello{kMagic, kProtocolVersion, ROLE_PROCESS, 0};
+    struct {
+        FrameHeader h;
+        HelloRequest hello;
+    } frame = {{sizeof frame, CMD_HELLO}, hello};
+    const struct {
+        const char* name;
+        size_t bytes;  // of a hello frame
+    } cases[] = {{"nothing", 0}, {"the header", 8}, {"half a hello", 12}, {"all but one byte", sizeof frame - 1}};
+    std::deque<Raw> silent;
+    for (const auto& c : cases) {
+        silent.emplace_back(path);
+        if (c.bytes > 0) silent.back().send(&frame, c.bytes);
+    }
+    for (size_t i = 0; i < silent.size(); ++i) EXPECT_TRUE(silent[i].closedByDaemon(60000)) << cases[i].name;
+    p.thread.transaction(0, kPing, {}, {});
+    EXPECT_EQ(0, p.thread.replyStatus());
+}
+
+namespace {
+
+size_t linesWith(const std::string& file, const char* text) {
+    FILE* f = fopen(file.c_str(), "r");
+    if (f == nullptr) return 0;
+    size_t count = 0;
+    char line[512];
+    while (fgets(line, sizeof line, f) != nullptr)
+        if (strstr(line, text) != nullptr) count++;
+    fclose(f);
+    return count;
+}
+
+int64_t realMillis() {
+    platform::RealClock real;
+    const timeval tv = real.now();
+    return int64_t(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+}
+
+}  // namespace
+
+// binderd with few descriptors, filled up by clients: it pauses accepting instead of
+// spinning, a new client gives up with a clear line, and once descriptors are free the
+// daemon takes connections again.
+TEST(DaemonAtItsDescriptorLimit, PausesAcceptingAndNewClientsGiveUp) {
+    std::string dir = std::string(P_tmpdir) + "/binderd-fds-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(&dir[0]));
+    const std::string path = dir + "/socket";
+    const std::string log = dir + "/binderd.log";
+    setenv("BINDER_SOCKET", path.c_str(), 1);
+    const rlim_t limit = 48;
+    ChildProcess daemon = ChildProcess::fork([&](int, int) {
+        const rlimit rl{limit, limit};
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0 || setrlimit(RLIMIT_NOFILE, &rl) != 0) return 126;
+        std::vector<std::string> argv = builtProgram("binderd");
+        argv.insert(argv.end(), {"--socket", path});
+        std::vector<char*> args;
+        for (std::string& a : argv) args.push_back(&a[0]);
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        return 127;
+    });
+    ASSERT_TRUE(BinderdInstance::waitForSocket(path));
+
+    std::deque<Raw> clients;
+    const HelloRequest hello{kMagic, kProtocolVersion, ROLE_PROCESS, 0};
+    for (rlim_t i = 0; i < limit + 16; ++i) {
+        clients.emplace_back(path);
+        ASSERT_TRUE(clients.back().connected);
+        clients.back().frame(CMD_HELLO, &hello, sizeof hello);
+    }
+    ASSERT_TRUE(eventually([&] { return linesWith(log, "binderd: accept:") > 0; }, 30.0));
+    const int64_t start = realMillis();
+
+    ChildProcess client = ChildProcess::fork([](int, int) {
+        status_t status = OK;
+        const std::string out = testsupport::captureStdout([&] {
+            Parcel data, reply;
+            status = IPCThreadState::self()->transact(0, kPing, data, &reply, 0);
+        });
+        const bool clear = out.find("binderd is not reachable at") != std::string::npos &&
+                           out.find("no answer from binderd within 5000 ms") != std::string::npos;
+        if (!clear) fputs(out.c_str(), stderr);
+        return status == NO_INIT && clear ? 0 : 1;
+    });
+    ASSERT_TRUE(eventually([&] { return !client.running(); }, 60.0)) << "the client hangs";
+    EXPECT_EQ(0, client.wait());
+    const int64_t elapsed = realMillis() - start;
+    EXPECT_LE(linesWith(log, "binderd: accept:"), size_t(2 + elapsed / kAcceptLogIntervalMs))
+        << "in " << elapsed << " ms";
+
+    clients.clear();
+    EXPECT_TRUE(eventually([&] {
+        Raw raw(path);
+        return raw.connected && raw.hello(ROLE_PROCESS) == 0;
+    }, 30.0));
+    daemon.kill(SIGTERM);
+    EXPECT_EQ(0, daemon.wait());
+    unlink(log.c_str());
+    rmdir(dir.c_str());
 }
 
 // ---------------------------------------------------------------------------------

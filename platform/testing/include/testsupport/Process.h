@@ -62,6 +62,7 @@ public:
 
     const std::string& socketPath() const { return mSocket; }
     const std::string& dir() const { return mDir; }
+    pid_t pid() const { return mDaemon.pid(); }
     // Sends SIGTERM and returns binderd's exit status; -1 when it was stopped already.
     int stop();
 
