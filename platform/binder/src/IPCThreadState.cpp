@@ -87,7 +87,7 @@ pid_t IPCThreadState::getCallingPid() const {
     return mCallingPid;
 }
 
-uid_t IPCThreadState::getCallingUid() const {
+int IPCThreadState::getCallingUid() const {
     return mCallingUid;
 }
 

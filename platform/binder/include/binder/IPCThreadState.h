@@ -28,7 +28,7 @@ public:
     // The sender of the incoming call being handled; outside a call this process.
     // One-way calls report pid 0.
     pid_t getCallingPid() const;
-    uid_t getCallingUid() const;
+    int getCallingUid() const;
 
     void setStrictModePolicy(int32_t policy);
     int32_t getStrictModePolicy() const;
