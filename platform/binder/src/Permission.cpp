@@ -55,6 +55,17 @@ bool fileGrants(const std::string& permission, uid_t uid) {
     return false;
 }
 
+// The caller of the incoming call; a thread without binder state is in none, so the
+// caller is this process.
+pid_t callingIdentity(int32_t* outPid, int32_t* outUid, uid_t* uid) {
+    IPCThreadState* const ipc = IPCThreadState::selfOrNull();
+    const pid_t pid = ipc != NULL ? ipc->getCallingPid() : getpid();
+    *uid = ipc != NULL ? uid_t(ipc->getCallingUid()) : getuid();
+    if (outPid != NULL) *outPid = pid;
+    if (outUid != NULL) *outUid = int32_t(*uid);
+    return pid;
+}
+
 }  // namespace
 
 bool checkPermission(const String16& permission, pid_t /*pid*/, uid_t uid) {
@@ -63,12 +74,9 @@ bool checkPermission(const String16& permission, pid_t /*pid*/, uid_t uid) {
 }
 
 bool checkCallingPermission(const String16& permission, int32_t* outPid, int32_t* outUid) {
-    IPCThreadState* const ipc = IPCThreadState::self();
-    const pid_t pid = ipc->getCallingPid();
-    const int uid = ipc->getCallingUid();
-    if (outPid != NULL) *outPid = pid;
-    if (outUid != NULL) *outUid = uid;
-    return checkPermission(permission, pid, uid_t(uid));
+    uid_t uid;
+    const pid_t pid = callingIdentity(outPid, outUid, &uid);
+    return checkPermission(permission, pid, uid);
 }
 
 bool checkCallingPermission(const String16& permission) {
@@ -111,12 +119,9 @@ bool PermissionCache::checkPermission(const String16& permission, pid_t pid, uid
 }
 
 bool PermissionCache::checkCallingPermission(const String16& permission, int32_t* outPid, int32_t* outUid) {
-    IPCThreadState* const ipc = IPCThreadState::self();
-    const pid_t pid = ipc->getCallingPid();
-    const int uid = ipc->getCallingUid();
-    if (outPid != NULL) *outPid = pid;
-    if (outUid != NULL) *outUid = uid;
-    return PermissionCache::checkPermission(permission, pid, uid_t(uid));
+    uid_t uid;
+    const pid_t pid = callingIdentity(outPid, outUid, &uid);
+    return PermissionCache::checkPermission(permission, pid, uid);
 }
 
 bool PermissionCache::checkCallingPermission(const String16& permission) {
