@@ -93,8 +93,11 @@ private:
     LineSink mSink;
 };
 
+// Through stdio, so that the lines keep their order with printf and log lines, and
+// flushed, so that each is out at once as a direct write would be.
 void toStdout(const std::string& lines) {
     fwrite(lines.data(), 1, lines.size(), stdout);
+    fflush(stdout);
 }
 
 void toStderr(const std::string& lines) {
@@ -104,6 +107,7 @@ void toStderr(const std::string& lines) {
 void toLog(const std::string& lines) {
     const std::string text = lines.substr(0, lines.size() - 1);
     __android_log_write(ANDROID_LOG_INFO, "binder", text.c_str());
+    fflush(stdout);
 }
 
 TextOutput& printf1(TextOutput& to, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -236,7 +240,7 @@ HexDump::HexDump(const void* buf, size_t size, size_t bytesPerLine)
 TextOutput& operator<<(TextOutput& to, const HexDump& val) {
     const unsigned char* const bytes = static_cast<const unsigned char*>(val.buffer());
     const size_t size = val.size();
-    const size_t perLine = val.bytesPerLine() == 0 ? 16 : val.bytesPerLine() > 64 ? 64 : val.bytesPerLine();
+    size_t perLine = val.bytesPerLine() == 0 ? 16 : val.bytesPerLine() > 64 ? 64 : val.bytesPerLine();
 
     if (val.carrayStyle()) {
         std::string text = "{\n";
@@ -255,10 +259,12 @@ TextOutput& operator<<(TextOutput& to, const HexDump& val) {
         return to;
     }
 
-    size_t alignment = val.alignment() == 0 ? 1 : val.alignment();
-    if (alignment > perLine) alignment = perLine;
     const int32_t cutoff = val.singleLineCutoff();
     const bool oneLine = cutoff >= 0 && size <= size_t(cutoff);
+    // A dump on one line is one line however many bytes it holds.
+    if (oneLine && size > perLine) perLine = size;
+    size_t alignment = val.alignment() == 0 ? 1 : val.alignment();
+    if (alignment > perLine) alignment = perLine;
 
     std::string text;
     if (!oneLine) text += '\n';
