@@ -314,7 +314,7 @@ void Parcel::print(TextOutput& to, uint32_t /*flags*/) const {
         to << " \"" << strerror(-err) << "\"";
     } else if (dataSize() > 0) {
         to << indent << HexDump(data(), dataSize()) << dedent;
-        const binder_size_t* const offsets = objects();
+        const size_t* const offsets = objects();
         for (size_t i = 0; i < objectsCount(); ++i) {
             to << endl << "Object #" << (unsigned long)i << " @ ";
             printf1(to, "0x%" PRIx64 ": ", uint64_t(offsets[i]));

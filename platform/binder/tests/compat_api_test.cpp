@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 #include "../protocol/FlatBinderObject.h"
 
@@ -26,6 +27,9 @@ using testsupport::OutputCapture;
 
 static_assert(std::is_same<decltype(IPCThreadState::self()->getCallingUid()), int>::value,
               "getCallingUid() returns int");
+static_assert(std::is_same<decltype(std::declval<Parcel>().objects()), const size_t*>::value &&
+                  std::is_same<decltype(std::declval<Parcel>().ipcObjects()), const size_t*>::value,
+              "object offsets are size_t, 32 bits on the set");
 
 namespace {
 

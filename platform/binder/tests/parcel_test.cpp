@@ -497,7 +497,7 @@ struct Released {
     const uint8_t* data = nullptr;
 };
 
-void recordRelease(Parcel*, const uint8_t* data, size_t, const binder_size_t*, size_t, void* cookie) {
+void recordRelease(Parcel*, const uint8_t* data, size_t, const size_t*, size_t, void* cookie) {
     Released* r = static_cast<Released*>(cookie);
     r->calls++;
     r->data = data;
@@ -528,7 +528,7 @@ struct ReceivedBuffer {
 
 TEST(ParcelBorrowed, ValidOffsetsGiveTheObjects) {
     ReceivedBuffer buf;
-    const binder_size_t offsets[] = {4, 28};
+    const size_t offsets[] = {4, 28};
     Released released;
     {
         Parcel p;
@@ -545,7 +545,7 @@ TEST(ParcelBorrowed, ValidOffsetsGiveTheObjects) {
 
 struct BadOffsets {
     const char* name;
-    std::vector<binder_size_t> offsets;
+    std::vector<size_t> offsets;
 };
 
 class ParcelBadOffsets : public testing::TestWithParam<BadOffsets> {};
@@ -578,7 +578,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParcelBadOffsets,
 // An object at an offset the table does not list is not read, and is stepped over.
 TEST(ParcelBorrowed, ObjectNotInTheTable) {
     ReceivedBuffer buf;
-    const binder_size_t offsets[] = {28};
+    const size_t offsets[] = {28};
     Parcel p;
     p.ipcSetDataReference(buf.bytes.data(), buf.bytes.size(), offsets, 1, nullptr, nullptr);
     p.setDataPosition(4);
@@ -599,7 +599,7 @@ TEST(ParcelBorrowed, ObjectNotInTheTable) {
 TEST(ParcelBorrowed, WriteTakesACopy) {
     ReceivedBuffer buf;
     const std::vector<uint8_t> original = buf.bytes;
-    const binder_size_t offsets[] = {4, 28};
+    const size_t offsets[] = {4, 28};
     Released released;
     const int32_t aBefore = buf.a->getStrongCount();
     {
@@ -628,7 +628,7 @@ TEST(ParcelBorrowed, WriteTakesACopy) {
 
 TEST(ParcelBorrowed, TruncatingKeepsOnlyWholeObjects) {
     ReceivedBuffer buf;
-    const binder_size_t offsets[] = {4, 28};
+    const size_t offsets[] = {4, 28};
     Released released;
     Parcel p;
     p.ipcSetDataReference(buf.bytes.data(), buf.bytes.size(), offsets, 2, recordRelease, &released);

@@ -24,9 +24,6 @@ class ProcessState;
 class TextOutput;
 struct flat_binder_object;
 
-// Byte offsets of the objects in a parcel's data, as the offsets table carries them.
-typedef uint64_t binder_size_t;
-
 class Parcel {
 public:
     Parcel();
@@ -66,7 +63,8 @@ public:
 
     void freeData();
 
-    const binder_size_t* objects() const;
+    // Byte offsets of the objects in the data.
+    const size_t* objects() const;
     size_t objectsCount() const;
 
     status_t errorCheck() const;
@@ -168,13 +166,13 @@ public:
     // Access for the IPC layer: a received parcel borrows the transport's buffer and
     // gives it back through `relFunc` when it is freed.
     typedef void (*release_func)(Parcel* parcel, const uint8_t* data, size_t dataSize,
-                                 const binder_size_t* objects, size_t objectsSize, void* cookie);
+                                 const size_t* objects, size_t objectsSize, void* cookie);
 
     const uint8_t* ipcData() const;
     size_t ipcDataSize() const;
-    const binder_size_t* ipcObjects() const;
+    const size_t* ipcObjects() const;
     size_t ipcObjectsCount() const;
-    void ipcSetDataReference(const uint8_t* data, size_t dataSize, const binder_size_t* objects,
+    void ipcSetDataReference(const uint8_t* data, size_t dataSize, const size_t* objects,
                              size_t objectsCount, release_func relFunc, void* relCookie);
 
     // "Parcel(" the data as a hex dump, one line per object, ")"; the error instead
@@ -280,7 +278,7 @@ private:
     size_t mDataSize;
     size_t mDataCapacity;
     mutable size_t mDataPos;
-    binder_size_t* mObjects;
+    size_t* mObjects;
     HeldRef* mHeld;  // one per object slot while the parcel owns its data, else null
     size_t mObjectsSize;
     size_t mObjectsCapacity;
