@@ -1,4 +1,4 @@
-// Parcel: flattenable objects and blobs.
+// Parcel: flattenable objects, blobs and native handles.
 //
 // Counts and lengths read from a parcel are checked against the data that is left
 // before anything is sized by them: every descriptor needs an object in the data,
@@ -96,6 +96,47 @@ const void* Parcel::readLightFlattenable(bool fixedSize, size_t size, size_t* ou
     const void* const buffer = readInplace(size);
     if (buffer == NULL) *err = NO_MEMORY;
     return buffer;
+}
+
+// ---------------------------------------------------------------------------
+// Native handles
+
+status_t Parcel::writeNativeHandle(const native_handle* handle) {
+    if (handle == NULL || handle->version != int(sizeof(native_handle)) || handle->numFds < 0 ||
+        handle->numInts < 0) {
+        return BAD_TYPE;
+    }
+    status_t err = writeInt32(handle->numFds);
+    if (err == NO_ERROR) err = writeInt32(handle->numInts);
+    for (int i = 0; err == NO_ERROR && i < handle->numFds; ++i) err = writeDupFileDescriptor(handle->data[i]);
+    if (err != NO_ERROR) return err;
+    return write(handle->data + handle->numFds, sizeof(int) * size_t(handle->numInts));
+}
+
+native_handle* Parcel::readNativeHandle() const {
+    int32_t numFds = 0;
+    int32_t numInts = 0;
+    if (readInt32(&numFds) != NO_ERROR || readInt32(&numInts) != NO_ERROR || numFds < 0 || numInts < 0 ||
+        size_t(numFds) > dataAvail() / sizeof(flat_binder_object) || size_t(numInts) > dataAvail() / sizeof(int)) {
+        return NULL;
+    }
+    native_handle* h = native_handle_create(numFds, numInts);
+    if (h == NULL) return NULL;
+    bool ok = true;
+    for (int i = 0; i < numFds; ++i) {
+        const int fd = ok ? readFileDescriptor() : -1;
+        h->data[i] = fd >= 0 ? dup(fd) : -1;
+        ok = ok && h->data[i] >= 0;
+    }
+    if (ok) ok = read(h->data + numFds, sizeof(int) * size_t(numInts)) == NO_ERROR;
+    if (!ok) {
+        for (int i = 0; i < numFds; ++i) {
+            if (h->data[i] >= 0) close(h->data[i]);
+        }
+        native_handle_delete(h);
+        return NULL;
+    }
+    return h;
 }
 
 // ---------------------------------------------------------------------------

@@ -289,6 +289,67 @@ TEST(ParcelBlob, InPlaceLayoutAndBounds) {
     EXPECT_EQ(elsewhere.readBlob(4, &r), INVALID_OPERATION);
 }
 
+TEST(ParcelNativeHandle, LayoutAndDescriptorsOfTheirOwn) {
+    FILE* file = tmpfile();
+    native_handle_t* in = native_handle_create(1, 2);
+    in->data[0] = fileno(file);
+    in->data[1] = 0x11;
+    in->data[2] = -3;
+    Parcel p;
+    ASSERT_EQ(p.writeNativeHandle(in), NO_ERROR);
+    ASSERT_EQ(p.objectsCount(), 1u);
+    EXPECT_EQ(p.objects()[0], 8u);
+    EXPECT_EQ(words(p).substr(0, 26), "00000001 00000002 66642a85");
+    EXPECT_EQ(words(p).substr(words(p).size() - 17), "00000011 fffffffd");
+
+    p.setDataPosition(0);
+    native_handle_t* out = p.readNativeHandle();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->numFds, 1);
+    EXPECT_EQ(out->numInts, 2);
+    EXPECT_EQ(out->data[1], 0x11);
+    EXPECT_EQ(out->data[2], -3);
+    EXPECT_NE(out->data[0], p.readFileDescriptor());
+    struct stat a, b;
+    ASSERT_EQ(fstat(in->data[0], &a), 0);
+    ASSERT_EQ(fstat(out->data[0], &b), 0);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    native_handle_close(out);
+    native_handle_delete(out);
+    native_handle_delete(in);
+    fclose(file);
+    EXPECT_EQ(p.writeNativeHandle(nullptr), BAD_TYPE);
+}
+
+TEST(ParcelNativeHandle, LyingCountsLeakNothing) {
+    FILE* file = tmpfile();
+    Parcel withFd;
+    withFd.writeInt32(1);
+    withFd.writeInt32(4);  // four ints announced, none follow the descriptor
+    withFd.writeDupFileDescriptor(fileno(file));
+    const struct {
+        const char* name;
+        std::vector<int32_t> header;
+    } cases[] = {
+        {"descriptor count far beyond the data", {1000000000, 0}},
+        {"int count far beyond the data", {0, 1000000000}},
+        {"negative counts", {-1, 0}},
+        {"descriptor count without a descriptor object", {1, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parcel p;
+        for (int32_t w : c.header) p.writeInt32(w);
+        p.setDataPosition(0);
+        EXPECT_EQ(p.readNativeHandle(), nullptr);
+    }
+    withFd.setDataPosition(0);
+    const int before = openFdCount();
+    EXPECT_EQ(withFd.readNativeHandle(), nullptr);
+    EXPECT_EQ(openFdCount(), before);
+    fclose(file);
+}
+
 // The permission file of one test, named by BINDER_PERMISSIONS for its lifetime.
 class PermissionFile {
 public:

@@ -10,6 +10,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <cutils/native_handle.h>
 #include <utils/Errors.h>
 #include <utils/Flattenable.h>
 #include <utils/RefBase.h>
@@ -125,6 +126,13 @@ public:
     // The bytes of a blob written in place; BAD_VALUE when they are not all there,
     // INVALID_OPERATION for a blob kept outside the parcel.
     status_t readBlob(size_t len, ReadableBlob* outBlob) const;
+
+    // int32 descriptor count, int32 int count, one descriptor object per descriptor
+    // (duplicates, owned by the parcel), then the ints.
+    status_t writeNativeHandle(const native_handle* handle);
+    // A new handle with descriptors of its own (native_handle_close/_delete free it), or
+    // null when the parcel does not hold a whole one.
+    native_handle* readNativeHandle() const;
 
     status_t read(void* outData, size_t len) const;
     const void* readInplace(size_t len) const;
