@@ -570,7 +570,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParcelBadOffsets,
                          testing::Values(BadOffsets{"descending", {28, 4}},
                                          BadOffsets{"overlapping", {4, 20}}, BadOffsets{"duplicate", {4, 4}},
                                          BadOffsets{"pastTheEnd", {4, 40}},
-                                         BadOffsets{"huge", {4, UINT64_MAX - 8}}),
+                                         BadOffsets{"huge", {4, SIZE_MAX - 8}}),
                          [](const testing::TestParamInfo<BadOffsets>& info) {
                              return std::string(info.param.name);
                          });
