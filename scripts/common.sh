@@ -69,7 +69,8 @@ install_and_consume() {
 # install_and_consume left in <work dir>/prefix and runs its programs through the
 # prefix's binderd.
 consume_compat() {
-  local work="$1"
+  local work
+  work="$(cd "$1" && pwd)"
   local prefix="$work/prefix" compat="$work/compat"
   cmake -S "$ROOT/tests/compat" -B "$compat" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >"$work/compat-configure.log"
