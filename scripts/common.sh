@@ -84,26 +84,48 @@ consume_compat() {
 
 # ---- tvsim (the simulated television) -------------------------------------------------
 
-# with_tvsim <bin dir> <command...>: runs the command beside a private binderd and a tvsim
-# with the built-in scenario, both from <bin dir>, then stops them (SIGTERM) and checks that
-# both ended cleanly. Returns the command's status (1 if a daemon did not end cleanly).
-with_tvsim() {
+# start_tvsim <bin dir>: starts a private binderd and a tvsim with the built-in scenario,
+# both from <bin dir>, and points BINDER_SOCKET at that binderd. stop_tvsim stops them
+# (SIGTERM) and fails, showing its log, if either did not end cleanly; it does nothing
+# when they are not running, so traps may call it too.
+TVSIM_DIR=""
+TVSIM_PIDS=()
+start_tvsim() {
   local bin="$1"
-  shift
-  local dir status=0 binderd tvsim
-  dir="$(mktemp -d)"
-  export BINDER_SOCKET="$dir/binder.socket"
-  "$bin/binderd" --socket "$BINDER_SOCKET" >"$dir/binderd.log" 2>&1 &
-  binderd=$!
+  TVSIM_DIR="$(mktemp -d)"
+  export BINDER_SOCKET="$TVSIM_DIR/binder.socket"
+  "$bin/binderd" --socket "$BINDER_SOCKET" >"$TVSIM_DIR/binderd.log" 2>&1 &
+  TVSIM_PIDS=($!)
   for _ in $(seq 100); do [ -S "$BINDER_SOCKET" ] && break; sleep 0.1; done
-  "$bin/tvsim" >"$dir/tvsim.log" 2>&1 &
-  tvsim=$!
+  "$bin/tvsim" >"$TVSIM_DIR/tvsim.log" 2>&1 &
+  TVSIM_PIDS=($! "${TVSIM_PIDS[@]}")
   for _ in $(seq 100); do "$bin/tvsimctl" clients >/dev/null 2>&1 && break; sleep 0.1; done
-  "$@" || status=$?
-  kill -TERM "$tvsim" && wait "$tvsim" || { echo "tvsim did not stop cleanly" >&2; cat "$dir/tvsim.log" >&2; status=1; }
-  kill -TERM "$binderd" && wait "$binderd" || { echo "binderd did not stop cleanly" >&2; cat "$dir/binderd.log" >&2; status=1; }
+}
+
+stop_tvsim() {
+  local status=0 pid names=(tvsim binderd) i=0
+  for pid in "${TVSIM_PIDS[@]}"; do
+    local name="${names[$i]}"
+    i=$((i + 1))
+    # After a Ctrl-C it may have ended already: its exit status decides.
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" || { echo "$name did not stop cleanly" >&2; cat "$TVSIM_DIR/$name.log" >&2; status=1; }
+  done
+  TVSIM_PIDS=()
   unset BINDER_SOCKET
-  rm -rf "$dir"
+  [ -z "$TVSIM_DIR" ] || rm -rf "$TVSIM_DIR"
+  TVSIM_DIR=""
+  return "$status"
+}
+
+# with_tvsim <bin dir> <command...>: runs the command beside start_tvsim's binderd and
+# tvsim, then stop_tvsim. Returns the command's status (1 if a daemon did not end cleanly).
+with_tvsim() {
+  local status=0
+  start_tvsim "$1"
+  shift
+  "$@" || status=$?
+  stop_tvsim || status=1
   return "$status"
 }
 

@@ -414,12 +414,15 @@ TEST(TimerManagerRows, StubReadsCallsAndAnswers) {
     }
 }
 
-TEST(TimerManagerRows, ProxyAndStubAgreeThroughALocalBinder) {
+// Neither end of any row prints a line.
+TEST(TimerManagerRows, ProxyAndStubAgreeThroughALocalBinderSilently) {
     for (const Row& row : rows()) {
         SCOPED_TRACE(row.what);
         sp<FakeTimerManager> service = new FakeTimerManager();
         sp<ITimerManager> proxy = new BpTimerManager(sp<IBinder>(service));
+        OutputCapture capture;
         EXPECT_EQ(row.call(*proxy), row.result);
+        EXPECT_THAT(splitLines(capture.finish()), ElementsAre());
         EXPECT_EQ(service->lastCall(), row.served);
     }
 }
@@ -633,12 +636,14 @@ TEST(TimerManagerEntry, ConnectHandsOverTheCallbackAndReturnsTheMainInterface) {
     entry->answer = main;
     sp<ITimerManagerService> proxy = new BpTimerManagerService(sp<IBinder>(entry));
     sp<RecordingClient> client = new RecordingClient();
+    OutputCapture capture;
     sp<ITimerManager> got = proxy->connect(client);
     EXPECT_EQ(entry->seen.get(), static_cast<ITimerManagerClient*>(client.get()));
     EXPECT_EQ(got.get(), static_cast<ITimerManager*>(main.get()));
 
     entry->answer = nullptr;  // a refused connection
     EXPECT_EQ(proxy->connect(client), nullptr);
+    EXPECT_THAT(splitLines(capture.finish()), ElementsAre());
     EXPECT_EQ(entry->connects, 2);
 }
 

@@ -163,6 +163,26 @@ std::vector<std::string> builtProgram(const char* name) {
     return argv;
 }
 
+std::vector<std::string> sandboxed(const std::string& cmdlineText, const std::string& customerDir,
+                                   const std::vector<std::string>& argv) {
+    std::vector<std::string> line = {AUTOTEST_SANDBOX, cmdlineText, customerDir, "--"};
+    line.insert(line.end(), argv.begin(), argv.end());
+    return line;
+}
+
+std::string sandboxUnavailable() {
+    const std::string command = std::string("'") + AUTOTEST_SANDBOX + "' --check 2>&1";
+    FILE* check = popen(command.c_str(), "r");
+    if (check == nullptr) return "cannot run the sandbox runner";
+    std::string reason;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, check) != nullptr) reason += buffer;
+    int status = pclose(check);
+    if (status == 0) return "";
+    while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+    return reason.empty() ? "the sandbox runner failed" : reason;
+}
+
 bool eventually(const std::function<bool()>& condition, double seconds) {
     platform::RealClock real;
     const auto micros = [](const timeval& tv) { return int64_t(tv.tv_sec) * 1000000 + tv.tv_usec; };

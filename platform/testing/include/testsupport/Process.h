@@ -78,6 +78,15 @@ private:
 // emulator when there is one (qemu-user cannot exec foreign binaries itself).
 std::vector<std::string> builtProgram(const char* name);
 
+// The command line that runs `argv` through the agent's sandbox runner, where
+// /proc/cmdline holds `cmdlineText` and /Customer is `customerDir`. The command keeps
+// the runner's pid, so ChildProcess::kill reaches it.
+std::vector<std::string> sandboxed(const std::string& cmdlineText, const std::string& customerDir,
+                                   const std::vector<std::string>& argv);
+// Why this machine cannot run the sandbox (the runner's one line), or "" when it can;
+// tests that need it skip with the reason.
+std::string sandboxUnavailable();
+
 // Polls `condition` every millisecond for up to `seconds` of real time. The real
 // clock is used even while a test has installed a manual one, so that the test's
 // count of slept time stays its own.
