@@ -1,6 +1,7 @@
 // Proxy and stub of IChannelManager. Each ordinary row is written once through the
-// helper pair; rows with out-parameters, the pass-through row and the rows whose
-// sides differ (progId read back narrowed) are written out.
+// helper pair, rows with out-parameters through callForOut/Call and serveOut; the
+// pass-through row and the program records' rows (progId read back narrowed) are
+// written out.
 #include <channelmanager/IChannelManager.h>
 
 #include <servicekit/Marshal.h>
@@ -146,9 +147,7 @@ bool BpChannelManager::deleteChannelInformationByRf(int16_t u8RfCh) {
     return callRemote<bool>(this, CHANNELMANAGER_ATSC_deleteChannelInfoByRf, u8RfCh);
 }
 void BpChannelManager::getCurrentChannelInformation(ChannelInfo* pResult) {
-    Call call(this, CHANNELMANAGER_ATSC_getCurrentChannelInfo);
-    call.send();
-    call.out(*pResult);
+    servicekit::callForOut(this, CHANNELMANAGER_ATSC_getCurrentChannelInfo, *pResult);
 }
 bool BpChannelManager::changeProgramList() {
     return callRemote<bool>(this, CHANNELMANAGER_ATSC_changeProgramList);
@@ -203,14 +202,8 @@ status_t BnChannelManager::onTransact(uint32_t code, const Parcel& data, Parcel*
             return serve(this, &IChannelManager::getProgramAttribute, data, reply);
         case CHANNELMANAGER_ProgramMove:
             return serve(this, &IChannelManager::moveProgram, data, reply);
-        case CHANNELMANAGER_GetProgramName: {
-            if (!data.checkInterface(this)) return PERMISSION_DENIED;
-            auto [number, type, id] = readArgs<int32_t, int16_t, int16_t>(data);
-            String8 name;
-            getProgramName(number, type, id, name);
-            servicekit::put(*reply, name);
-            return NO_ERROR;
-        }
+        case CHANNELMANAGER_GetProgramName:
+            return servicekit::serveOut<3>(this, &IChannelManager::getProgramName, data, reply);
         case CHANNELMANAGER_GetProgramCount:
             return serve(this, &IChannelManager::getProgramCount, data, reply);
         case CHANNELMANAGER_GetNvodSrvCount:
@@ -248,13 +241,8 @@ status_t BnChannelManager::onTransact(uint32_t code, const Parcel& data, Parcel*
             return serve(this, &IChannelManager::deleteAtvMainList, data, reply);
         case CHANNELMANAGER_ATSC_deleteChannelInfoByRf:
             return serve(this, &IChannelManager::deleteChannelInformationByRf, data, reply);
-        case CHANNELMANAGER_ATSC_getCurrentChannelInfo: {
-            if (!data.checkInterface(this)) return PERMISSION_DENIED;
-            ChannelInfo result{};
-            getCurrentChannelInformation(&result);
-            servicekit::put(*reply, result);
-            return NO_ERROR;
-        }
+        case CHANNELMANAGER_ATSC_getCurrentChannelInfo:
+            return servicekit::serveOut<0>(this, &IChannelManager::getCurrentChannelInformation, data, reply);
         case CHANNELMANAGER_ATSC_changeProgramList:
             return serve(this, &IChannelManager::changeProgramList, data, reply);
         case CHANNELMANAGER_ATSC_getProgramInfoById:

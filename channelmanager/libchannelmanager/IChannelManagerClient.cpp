@@ -3,8 +3,7 @@
 #include <channelmanager/IChannelManagerClient.h>
 
 #include <servicekit/Marshal.h>
-
-#include <cstdio>
+#include <servicekit/Trace.h>
 
 using namespace android;
 
@@ -14,7 +13,7 @@ BpChannelManagerClient::BpChannelManagerClient(const sp<IBinder>& impl)
     : BpInterface<IChannelManagerClient>(impl) {}
 
 void BpChannelManagerClient::PostEvent_Template(int32_t nEvt, int32_t ext1, int32_t ext2) {
-    puts("Send EVENT_NOTIFY_TEMPLATE");
+    servicekit::traceSend("EVENT_NOTIFY_TEMPLATE");
     servicekit::callRemote(this, EVENT_NOTIFY_TEMPLATE, nEvt, ext1, ext2);
 }
 
@@ -23,7 +22,7 @@ status_t BnChannelManagerClient::onTransact(uint32_t code, const Parcel& data, P
     switch (code) {
         case EVENT_NOTIFY_TEMPLATE:
             // Traced before the token is checked.
-            puts("Receive EVENT_NOTIFY_TEMPLATE");
+            servicekit::traceReceive("EVENT_NOTIFY_TEMPLATE");
             return servicekit::serve(this, &IChannelManagerClient::PostEvent_Template, data, reply);
     }
     servicekit::logUnknownCallbackCode("IChannelManagerClient", code);

@@ -9,14 +9,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <testsupport/BinderdEnvironment.h>
 #include <testsupport/EventLog.h>
-#include <testsupport/FakeService.h>
+#include <testsupport/FakeServiceControl.h>
+#include <testsupport/FakeServiceTest.h>
+#include <testsupport/LookupLines.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
 
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,6 @@ using channelmanagertest::describeCall;
 using channelmanagertest::fields;
 using channelmanagertest::untouched;
 using testing::ElementsAre;
-using testsupport::BinderdInstance;
 using testsupport::builtProgram;
 using testsupport::ChildProcess;
 using testsupport::eventually;
@@ -36,18 +37,7 @@ using testsupport::splitLines;
 
 namespace {
 
-class BinderEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        mBinderd = std::make_unique<BinderdInstance>();
-        ProcessState::self()->startThreadPool();  // death notices and events arrive on pool threads
-    }
-    void TearDown() override { mBinderd.reset(); }
-
-private:
-    std::unique_ptr<BinderdInstance> mBinderd;
-};
-testing::Environment* const gBinder = testing::AddGlobalTestEnvironment(new BinderEnvironment);
+testing::Environment* const gBinder = testing::AddGlobalTestEnvironment(new testsupport::BinderdEnvironment);
 
 class RecordingListener : public ChannelManagerListener, public testsupport::EventLog {
 public:
@@ -64,45 +54,18 @@ sp<IChannelManagerService> lookedUpService() {
     return ChannelManager::mChannelManagerService;
 }
 
-class ChannelManagerClientTest : public testing::Test {
+class ChannelManagerClientTest : public testsupport::FakeServiceTest {
 protected:
-    void TearDown() override {
-        // The next test starts from an empty lookup.
-        mService = ChildProcess();
-        EXPECT_TRUE(eventually([] { return lookedUpService() == nullptr; }));
-    }
+    ChannelManagerClientTest()
+        : FakeServiceTest("channelmanager_fake_service", "zorva.channelManager",
+                          [] { return lookedUpService() == nullptr; }) {}
 
-    void startService(bool refuse = false) {
-        std::vector<std::string> argv = builtProgram("channelmanager_fake_service");
-        if (refuse) argv.push_back("--refuse");
-        mService = ChildProcess(argv);
-        ASSERT_TRUE(eventually([] {
-            return defaultServiceManager()->checkService(String16("zorva.channelManager")) != nullptr;
-        }));
+    // The fake service's control, through the client's pass-through row.
+    static testsupport::FakeServiceControl fakeService(ChannelManager& client) {
+        return {IChannelManager::descriptor, [&client](const Parcel& request, Parcel* reply) {
+                    return client.getProgramInfoById(request, reply);
+                }};
     }
-
-    // A pass-through command to the fake service; the reply's words.
-    static std::vector<int32_t> command(ChannelManager& client, std::vector<int32_t> words) {
-        Parcel request, reply;
-        request.writeInterfaceToken(IChannelManager::descriptor);
-        for (int32_t w : words) request.writeInt32(w);
-        EXPECT_EQ(client.getProgramInfoById(request, &reply), NO_ERROR);
-        std::vector<int32_t> out;
-        reply.setDataPosition(0);
-        while (reply.dataAvail() >= 4) out.push_back(reply.readInt32());
-        return out;
-    }
-    static int32_t callsSeen(ChannelManager& control) {
-        return command(control, {testsupport::kReportCalls}).at(0);
-    }
-    static int32_t connectsSeen(ChannelManager& control) {
-        return command(control, {testsupport::kReportCalls}).at(1);
-    }
-    static void sendEvent(ChannelManager& client, int32_t nEvt, int32_t ext1, int32_t ext2) {
-        command(client, {testsupport::kSendEvent, nEvt, ext1, ext2});
-    }
-
-    ChildProcess mService;
 };
 
 TEST_F(ChannelManagerClientTest, ConnectForwardsAndASecondConnectReusesTheLookup) {
@@ -127,7 +90,7 @@ TEST_F(ChannelManagerClientTest, ConnectForwardsAndASecondConnectReusesTheLookup
     EXPECT_NE(second, first);
     EXPECT_EQ(lookedUpService(), looked);  // no new lookup
     EXPECT_EQ(ChannelManager::getChannelManagerService(), looked);
-    EXPECT_EQ(connectsSeen(*second), 2);
+    EXPECT_EQ(fakeService(*second).connectsSeen(), 2);
     EXPECT_EQ(second->getCurrChannelNumber(), 12);
 }
 
@@ -253,9 +216,9 @@ TEST_F(ChannelManagerClientTest, DisconnectedClientAnswersEveryOperationWithoutA
     ASSERT_NE(control, nullptr);
     ASSERT_NE(client, nullptr);
     client->disconnect();
-    const int32_t before = callsSeen(*control);
+    const int32_t before = fakeService(*control).callsSeen();
     expectNotConnected(*client);
-    EXPECT_EQ(callsSeen(*control), before);
+    EXPECT_EQ(fakeService(*control).callsSeen(), before);
 }
 
 TEST_F(ChannelManagerClientTest, NeverConnectedClientAnswersEveryOperationAtOnce) {
@@ -268,11 +231,11 @@ TEST_F(ChannelManagerClientTest, SecondDisconnectDoesNothing) {
     sp<ChannelManager> control = ChannelManager::connect();
     sp<ChannelManager> client = ChannelManager::connect();
     ASSERT_NE(client, nullptr);
-    const int32_t before = callsSeen(*control);
+    const int32_t before = fakeService(*control).callsSeen();
     client->disconnect();
-    EXPECT_EQ(callsSeen(*control), before + 1);
+    EXPECT_EQ(fakeService(*control).callsSeen(), before + 1);
     client->disconnect();
-    EXPECT_EQ(callsSeen(*control), before + 1);
+    EXPECT_EQ(fakeService(*control).callsSeen(), before + 1);
 }
 
 TEST_F(ChannelManagerClientTest, ServiceDeathIsPostedOnceAndLeavesTheClientNeutral) {
@@ -299,7 +262,7 @@ TEST_F(ChannelManagerClientTest, ServiceDeathIsPostedOnceAndLeavesTheClientNeutr
     sp<ChannelManager> again = ChannelManager::connect();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->getProgramCount(3), 43);
-    sendEvent(*again, 1, 2, 3);
+    fakeService(*again).sendEvent(1, 2, 3);
     EXPECT_EQ(client->getProgramCount(2), 0);
     EXPECT_THAT(listener->events(), ElementsAre("PostEvent_KvServiceDeadth(0,0,0)"));
 }
@@ -311,13 +274,13 @@ TEST_F(ChannelManagerClientTest, EventsReachOnlyAnInstalledListener) {
     sp<RecordingListener> listener = new RecordingListener();
     {
         OutputCapture capture;
-        sendEvent(*client, 1, 2, 3);  // no listener yet: dropped
+        fakeService(*client).sendEvent(1, 2, 3);  // no listener yet: dropped
         EXPECT_THAT(splitLines(capture.finish()), ElementsAre("Receive EVENT_NOTIFY_TEMPLATE"));
     }
     client->setListener(listener);
-    sendEvent(*client, 4, -5, 6);
+    fakeService(*client).sendEvent(4, -5, 6);
     client->setListener(nullptr);
-    sendEvent(*client, 7, 8, 9);
+    fakeService(*client).sendEvent(7, 8, 9);
     EXPECT_THAT(listener->events(), ElementsAre("PostEvent_Template(4,-5,6)"));
 }
 
@@ -325,13 +288,13 @@ TEST_F(ChannelManagerClientTest, NvodOperationsPrintNotImplement) {
     startService();
     sp<ChannelManager> client = ChannelManager::connect();
     ASSERT_NE(client, nullptr);
-    const int32_t before = callsSeen(*client);
+    const int32_t before = fakeService(*client).callsSeen();
     {
         OutputCapture capture;
         EXPECT_EQ(client->getNvodReferenceServicesCount(), 3);
         EXPECT_THAT(splitLines(capture.finish()), ElementsAre("Not Implement"));
     }
-    EXPECT_EQ(callsSeen(*client), before + 1);
+    EXPECT_EQ(fakeService(*client).callsSeen(), before + 1);
     {
         OutputCapture capture;
         GetServiceInfos info;
@@ -340,7 +303,7 @@ TEST_F(ChannelManagerClientTest, NvodOperationsPrintNotImplement) {
         EXPECT_THAT(splitLines(capture.finish()), ElementsAre("Not Implement"));
         EXPECT_EQ(info.info[0].serviceName, String8("kept"));
     }
-    EXPECT_EQ(callsSeen(*client), before + 1);
+    EXPECT_EQ(fakeService(*client).callsSeen(), before + 1);
 }
 
 TEST_F(ChannelManagerClientTest, RefusedConnectionGivesNullWithoutLookupMessages) {
@@ -359,32 +322,14 @@ TEST_F(ChannelManagerClientTest, AbsentServiceIsAskedForThreeTimes) {
     platform::ScopedClock useClock(&clock);
     OutputCapture capture;
     sp<ChannelManager> client = ChannelManager::connect();
-    std::vector<std::string> lines = splitLines(capture.finish());
+    const testsupport::LookupLines lookup = testsupport::classifyLookup(
+        splitLines(capture.finish()),
+        {"ChannelManager", "zorva.channelManager", "ChannelManagerService not published, waiting...",
+         "Can't get zorva.ChannelManager service!"});
     EXPECT_EQ(client, nullptr);
-
-    const std::regex waiting(
-        R"(I/ServiceManager\( \d+ \d+\): Waiting for service zorva\.channelManager\.\.\.)");
-    const std::regex notPublished(
-        R"(W/ChannelManager\( \d+ \d+\): ChannelManagerService not published, waiting\.\.\.)");
-    const std::regex failure(R"(E/ChannelManager\( \d+ \d+\): Can't get zorva\.ChannelManager service!)");
-    const std::regex lockTime(R"(\[Warning\],,0,This Function Costs Time ([0-9]+)\.[0-9]+ s)");
-    std::string shape;  // one letter per line, runs of library waits as one
-    long lockSeconds = 0;
-    for (const std::string& line : lines) {
-        std::smatch m;
-        char letter = '?';
-        if (std::regex_match(line, waiting)) letter = 'i';
-        if (std::regex_match(line, notPublished)) letter = 'W';
-        if (std::regex_match(line, failure)) letter = 'E';
-        if (std::regex_match(line, m, lockTime)) {
-            letter = 'L';
-            lockSeconds = std::stol(m[1]);
-        }
-        if (letter == '?') ADD_FAILURE() << "unexpected line: " << line;
-        if (letter != 'i' || shape.empty() || shape.back() != 'i') shape += letter;
-    }
-    EXPECT_EQ(shape, "iWiWiEL");
-    EXPECT_GT(lockSeconds, 2);
+    EXPECT_EQ(lookup.shape, "iWiWiEL");
+    EXPECT_THAT(lookup.others, ElementsAre());
+    EXPECT_GT(lookup.lockSeconds, 2);
     EXPECT_GE(clock.sleptMicros(), 1000000u);  // the two half-second pauses at least
 }
 

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <testsupport/InterfaceChecks.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/WireWords.h>
 
@@ -596,71 +597,28 @@ TEST(ChannelManagerCallback, UnknownCodeIsLoggedUnderTheInterfaceName) {
     EXPECT_TRUE(client->events.empty());
 }
 
-class RecordingEntry : public BnChannelManagerService {
-public:
-    sp<IChannelManager> connect(const sp<IChannelManagerClient>& client) override {
-        ++connects;
-        seen = client;
-        return answer;
-    }
-    int connects = 0;
-    sp<IChannelManagerClient> seen;
-    sp<IChannelManager> answer;
-};
-
 TEST(ChannelManagerEntry, ConnectHandsOverTheCallbackAndReturnsTheMainInterface) {
-    sp<RecordingEntry> entry = new RecordingEntry();
-    sp<FakeChannelManager> main = new FakeChannelManager();
-    entry->answer = main;
-    sp<IChannelManagerService> proxy = new BpChannelManagerService(sp<IBinder>(entry));
-    sp<RecordingClient> client = new RecordingClient();
-    sp<IChannelManager> got = proxy->connect(client);
-    EXPECT_EQ(entry->seen.get(), static_cast<IChannelManagerClient*>(client.get()));
-    EXPECT_EQ(got.get(), static_cast<IChannelManager*>(main.get()));
-
-    entry->answer = nullptr;  // a refused connection
-    EXPECT_EQ(proxy->connect(client), nullptr);
-    EXPECT_EQ(entry->connects, 2);
+    testsupport::expectConnectHandsOver<BpChannelManagerService, BnChannelManagerService>(
+        sp<IChannelManager>(new FakeChannelManager()), sp<IChannelManagerClient>(new RecordingClient()));
+    testsupport::expectRefusedConnectGivesNull<BpChannelManagerService, BnChannelManagerService,
+                                               IChannelManager>(
+        sp<IChannelManagerClient>(new RecordingClient()));
 }
 
 TEST(ChannelManagerEntry, RequestCarriesOneBinderAfterTheToken) {
-    sp<Recorder> recorder = new Recorder();  // an empty reply holds no binder
-    sp<IChannelManagerService> proxy = new BpChannelManagerService(recorder);
-    sp<RecordingClient> client = new RecordingClient();
-    EXPECT_EQ(proxy->connect(client), nullptr);
-    EXPECT_EQ(recorder->code, 1u);
-    EXPECT_EQ(recorder->flags, 0u);
-    const Words prefix = token(kEntry);
-    ASSERT_GT(recorder->sent.size(), prefix.size());
-    EXPECT_EQ(Words(recorder->sent.begin(), recorder->sent.begin() + prefix.size()), prefix);
-    EXPECT_EQ(recorder->objects, 1u);
+    testsupport::expectConnectRequest<BpChannelManagerService>(
+        sp<IChannelManagerClient>(new RecordingClient()), kEntry);
 }
 
 TEST(ChannelManagerEntry, StubRefusesAWrongTokenAndUnknownCodes) {
-    sp<RecordingEntry> entry = new RecordingEntry();
-    Parcel data, reply;
-    request(data, kMain, {0});
-    EXPECT_EQ(entry->transact(1, data, &reply, 0), PERMISSION_DENIED);
-    Parcel data2, reply2;
-    request(data2, kEntry, {0});
-    OutputCapture capture;
-    EXPECT_EQ(entry->transact(2, data2, &reply2, 0), UNKNOWN_TRANSACTION);
-    EXPECT_THAT(splitLines(capture.finish()), ElementsAre());
-    EXPECT_EQ(entry->connects, 0);
+    testsupport::expectEntryStubRefuses<BnChannelManagerService, IChannelManager, IChannelManagerClient>(
+        kMain, kEntry);
 }
 
 TEST(ChannelManagerInterfaces, DescriptorsAndLocalShortCut) {
-    EXPECT_EQ(String8(IChannelManager::descriptor), String8(kMain));
-    EXPECT_EQ(String8(IChannelManagerClient::descriptor), String8(kCallback));
-    EXPECT_EQ(String8(IChannelManagerService::descriptor), String8(kEntry));
-    sp<FakeChannelManager> local = new FakeChannelManager();
-    EXPECT_EQ(IChannelManager::asInterface(local).get(), static_cast<IChannelManager*>(local.get()));
-    EXPECT_EQ(IChannelManager::asInterface(nullptr), nullptr);
-    // A binder without the interface gets a proxy around it.
-    sp<Recorder> remote = new Recorder();
-    sp<IChannelManager> proxy = IChannelManager::asInterface(remote);
-    ASSERT_NE(proxy, nullptr);
-    EXPECT_EQ(proxy->asBinder().get(), static_cast<IBinder*>(remote.get()));
+    testsupport::expectDescriptorsAndLocalShortCut<IChannelManager, IChannelManagerClient,
+                                                   IChannelManagerService, BpChannelManager>(
+        sp<IChannelManager>(new FakeChannelManager()), kMain, kCallback, kEntry);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ using android::Parcel;
 using android::sp;
 using android::status_t;
 using android::String8;
+using servicekit::callForOut;
 using servicekit::callRemote;
 
 IMPLEMENT_META_INTERFACE(PlayerImpl, "zorva.IPlayerImpl");
@@ -15,14 +16,6 @@ IMPLEMENT_META_INTERFACE(PlayerImpl, "zorva.IPlayerImpl");
 namespace {
 
 using PlayerCall = servicekit::Call<IPlayerImpl>;
-
-// Rows without arguments whose reply is one output.
-template <class Out>
-void callForOut(BpPlayerImpl* proxy, uint32_t code, Out& out) {
-    PlayerCall call(proxy, code);
-    call.send();
-    call.out(out);
-}
 
 }  // namespace
 
@@ -238,8 +231,8 @@ void BpPlayerImpl::getAudioInfo(DtvAudioInfo& audioInfoOut) {
 bool BpPlayerImpl::getLogoData(uint8_t* u8Data, uint32_t& u32imageWidth, uint32_t& u32imageHeight) {
     PlayerCall call(this, ISDB_GET_DTV_LOGO_DATA);
     call.send();
-    call.reply().read(u8Data, kDtvLogoDataSize);
-    return call.out(u32imageWidth, u32imageHeight).result<bool>();
+    return call.out(servicekit::bytes(u8Data, kDtvLogoDataSize), u32imageWidth, u32imageHeight)
+        .result<bool>();
 }
 
 // Pass-through rows: the caller's parcel goes out unchanged, token included, and

@@ -3,8 +3,7 @@
 #include <playerimpl/IPlayerImplClient.h>
 
 #include <servicekit/Marshal.h>
-
-#include <cstdio>
+#include <servicekit/Trace.h>
 
 using namespace android;
 using servicekit::callRemote;
@@ -156,9 +155,9 @@ void BpPlayerImplClient::PostEvent_4k2kHDMIDisablePip(int32_t ext1, int32_t ext2
 void BpPlayerImplClient::PostEvent_4k2kHDMIDisablePop(int32_t ext1, int32_t ext2) { callRemote(this, EVENT_4K2K_HDMI_DISABLE_POP, ext1, ext2); }
 void BpPlayerImplClient::PostEvent_4k2kHDMIDisableDualView(int32_t ext1, int32_t ext2) { callRemote(this, EVENT_4K2K_HDMI_DISABLE_DUALVIEW, ext1, ext2); }
 void BpPlayerImplClient::PostEvent_4k2kHDMIDisableTravelingMode(int32_t ext1, int32_t ext2) { callRemote(this, EVENT_4K2K_HDMI_DISABLE_TRAVELINGMODE, ext1, ext2); }
-void BpPlayerImplClient::PostEvent_OPRefreshQuery(int32_t ext1, int32_t ext2) { puts("Send EVENT_OP_REFRESH_QUERY"); callRemote(this, EVENT_OP_REFRESH_QUERY, ext1, ext2); }
-void BpPlayerImplClient::PostEvent_OPServiceList(int32_t ext1, int32_t ext2) { puts("Send EVENT_OP_SERVICE_LIST"); callRemote(this, EVENT_OP_SERVICE_LIST, ext1, ext2); }
-void BpPlayerImplClient::PostEvent_ExitOPServiceList(int32_t ext1, int32_t ext2) { puts("Send EVENT_EXIT_OP_SERVICE_LIST"); callRemote(this, EVENT_EXIT_OP_SERVICE_LIST, ext1, ext2); }
+void BpPlayerImplClient::PostEvent_OPRefreshQuery(int32_t ext1, int32_t ext2) { servicekit::traceSend("EVENT_OP_REFRESH_QUERY"); callRemote(this, EVENT_OP_REFRESH_QUERY, ext1, ext2); }
+void BpPlayerImplClient::PostEvent_OPServiceList(int32_t ext1, int32_t ext2) { servicekit::traceSend("EVENT_OP_SERVICE_LIST"); callRemote(this, EVENT_OP_SERVICE_LIST, ext1, ext2); }
+void BpPlayerImplClient::PostEvent_ExitOPServiceList(int32_t ext1, int32_t ext2) { servicekit::traceSend("EVENT_EXIT_OP_SERVICE_LIST"); callRemote(this, EVENT_EXIT_OP_SERVICE_LIST, ext1, ext2); }
 void BpPlayerImplClient::PostEvent_Emerency_Alert(int32_t ext1, int32_t ext2) { callRemote(this, EVENT_EMERGENCY_ALERT, ext1, ext2); }
 void BpPlayerImplClient::PostEvent_DtvChannelInfoUpdate(int32_t ext1, int32_t ext2) { callRemote(this, EVENT_DTV_CHANNEL_INFO_UPDATE, ext1, ext2); }
 // clang-format on
@@ -219,9 +218,9 @@ status_t BnPlayerImplClient::onTransact(uint32_t code, const Parcel& data, Parce
         case EVENT_4K2K_HDMI_DISABLE_DUALVIEW: return serve(this, &C::PostEvent_4k2kHDMIDisableDualView, data, reply);
         case EVENT_4K2K_HDMI_DISABLE_TRAVELINGMODE: return serve(this, &C::PostEvent_4k2kHDMIDisableTravelingMode, data, reply);
         // The three traces come before the token check.
-        case EVENT_OP_REFRESH_QUERY: puts("Receive EVENT_OP_REFRESH_QUERY"); return serve(this, &C::PostEvent_OPRefreshQuery, data, reply);
-        case EVENT_OP_SERVICE_LIST: puts("Receive EVENT_OP_SERVICE_LIST"); return serve(this, &C::PostEvent_OPServiceList, data, reply);
-        case EVENT_EXIT_OP_SERVICE_LIST: puts("Receive EVENT_EXIT_OP_SERVICE_LIST"); return serve(this, &C::PostEvent_ExitOPServiceList, data, reply);
+        case EVENT_OP_REFRESH_QUERY: servicekit::traceReceive("EVENT_OP_REFRESH_QUERY"); return serve(this, &C::PostEvent_OPRefreshQuery, data, reply);
+        case EVENT_OP_SERVICE_LIST: servicekit::traceReceive("EVENT_OP_SERVICE_LIST"); return serve(this, &C::PostEvent_OPServiceList, data, reply);
+        case EVENT_EXIT_OP_SERVICE_LIST: servicekit::traceReceive("EVENT_EXIT_OP_SERVICE_LIST"); return serve(this, &C::PostEvent_ExitOPServiceList, data, reply);
         case EVENT_EMERGENCY_ALERT: return serve(this, &C::PostEvent_Emerency_Alert, data, reply);
         case EVENT_DTV_CHANNEL_INFO_UPDATE: return serve(this, &C::PostEvent_DtvChannelInfoUpdate, data, reply);
             // clang-format on

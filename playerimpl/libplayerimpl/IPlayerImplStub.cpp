@@ -1,10 +1,7 @@
 // The stub of the player's main interface. Ordinary rows go through serve; rows
-// with outputs through serveOut; the rows that differ on purpose are written out.
+// with outputs through the kit's serveOut; the rows that differ on purpose are
+// written out.
 #include "IPlayerImplWire.h"
-
-#include <tuple>
-#include <type_traits>
-#include <utility>
 
 using android::Parcel;
 using android::status_t;
@@ -13,45 +10,6 @@ using servicekit::put;
 using servicekit::serve;
 
 namespace {
-
-// The stub's local for a parameter: the pointee of a pointer, the value of a reference.
-template <class P>
-struct Local {
-    using type = servicekit::Plain<P>;
-    static type& arg(type& v) { return v; }
-};
-template <class T>
-struct Local<T*> {
-    using type = T;
-    static T* arg(T& v) { return &v; }
-};
-
-template <size_t NIn, class R, class... A, size_t... I>
-status_t serveOut(IPlayerImpl* self, R (IPlayerImpl::*op)(A...), const Parcel& data, Parcel* reply,
-                  std::index_sequence<I...>) {
-    if (!data.enforceInterface(IPlayerImpl::descriptor)) return android::PERMISSION_DENIED;
-    std::tuple<typename Local<A>::type...> locals{};
-    ((I < NIn ? servicekit::get(data, std::get<I>(locals)) : void()), ...);
-    auto invoke = [&] { return (self->*op)(Local<A>::arg(std::get<I>(locals))...); };
-    auto putOutputs = [&] { ((I >= NIn ? put(*reply, std::get<I>(locals)) : void()), ...); };
-    if constexpr (std::is_void_v<R>) {
-        invoke();
-        putOutputs();
-    } else {
-        const R result = invoke();
-        putOutputs();
-        put(*reply, result);
-    }
-    return android::NO_ERROR;
-}
-
-// A row whose first NIn parameters are read from the request (a pointer parameter
-// gets the address of a local holding the value sent) and whose other parameters
-// are outputs: locals sent after the call, before the result.
-template <size_t NIn, class R, class... A>
-status_t serveOut(IPlayerImpl* self, R (IPlayerImpl::*op)(A...), const Parcel& data, Parcel* reply) {
-    return serveOut<NIn>(self, op, data, reply, std::index_sequence_for<A...>{});
-}
 
 // Codes 57 and 59: the route operation runs, then unlockChannel, whose result is
 // the reply (the route operation's own result is dropped).
@@ -172,28 +130,28 @@ status_t BnPlayerImpl::onTransact(uint32_t code, const Parcel& data, Parcel* rep
         case DVB_IS_ANY_HBBTV_APP_RUNNING: return serve(this, &P::isAnyHbbTVApplicationRunning, data, reply);
         case DVB_SET_COOKIES_ENABLED_ATTRIBUTE: return serve(this, &P::setCookiesEnabledAttribute, data, reply);
 
-        case TVPLAYER_GET_ASPECT_RATIO: return serveOut<0>(this, &P::getAspectRatio, data, reply);
-        case TVPLAYER_GET_VIDEO_INFO: return serveOut<0>(this, &P::getVideoInfo, data, reply);
-        case DTV_GET_RF_INFO: return serveOut<2>(this, &P::getRfInfo, data, reply);
-        case DVB_GET_CURRENT_MUXINFO: return serveOut<0>(this, &P::getCurrentMuxInfo, data, reply);
-        case DVB_MUXINFO_BY_PROGRAMNUMBER: return serveOut<2>(this, &P::getMuxInfoByProgramNumber, data, reply);
-        case DVB_GET_COUNTRYCODE: return serveOut<0>(this, &P::getCountryCode, data, reply);
-        case DVB_GET_LANGUAGECODE: return serveOut<0>(this, &P::getLanguageCode, data, reply);
-        case TVPLAYER_GETMHEG5PFGCONTENT: return serveOut<0>(this, &P::getMheg5PfgContent, data, reply);
-        case DVB_GET_CURRENT_SIGNAL_INFORMATION: return serveOut<0>(this, &P::getCurrentSignalInformation, data, reply);
-        case DVB_GET_NIT_FREQ_BY_DTV_REGION: return serveOut<1>(this, &P::getNitFrequencyByDtvRegion, data, reply);
-        case ATSC_GET_VCHIP_BLOCK_STATUS: return serveOut<0>(this, &P::getCurrentVChipBlockStatus, data, reply);
-        case ATSC_GET_EAS_IN_PROGRESS: return serveOut<0>(this, &P::getEASInProgress, data, reply);
-        case DTV_GET_DEMOD_VERSION: return serveOut<1>(this, &P::getDTVDemodVersion, data, reply);
-        case DTV_GET_DEMOD_DVBT_INFO: return serveOut<0>(this, &P::GetDemodDVBTInfo, data, reply);
-        case DTV_GET_DEMOD_DVBC_INFO: return serveOut<0>(this, &P::GetDemodDVBCInfo, data, reply);
-        case DVBS_GET_SATELLITE_INFO: return serveOut<1>(this, &P::getSatelliteInfo, data, reply);
-        case DVBS_GET_TRANSPONDER_INFO: return serveOut<2>(this, &P::getTransponderInfo, data, reply);
-        case DVBS_GET_USER_LOCATION_INFO: return serveOut<1>(this, &P::getUserLocationInfo, data, reply);
+        case TVPLAYER_GET_ASPECT_RATIO: return servicekit::serveOut<0>(this, &P::getAspectRatio, data, reply);
+        case TVPLAYER_GET_VIDEO_INFO: return servicekit::serveOut<0>(this, &P::getVideoInfo, data, reply);
+        case DTV_GET_RF_INFO: return servicekit::serveOut<2>(this, &P::getRfInfo, data, reply);
+        case DVB_GET_CURRENT_MUXINFO: return servicekit::serveOut<0>(this, &P::getCurrentMuxInfo, data, reply);
+        case DVB_MUXINFO_BY_PROGRAMNUMBER: return servicekit::serveOut<2>(this, &P::getMuxInfoByProgramNumber, data, reply);
+        case DVB_GET_COUNTRYCODE: return servicekit::serveOut<0>(this, &P::getCountryCode, data, reply);
+        case DVB_GET_LANGUAGECODE: return servicekit::serveOut<0>(this, &P::getLanguageCode, data, reply);
+        case TVPLAYER_GETMHEG5PFGCONTENT: return servicekit::serveOut<0>(this, &P::getMheg5PfgContent, data, reply);
+        case DVB_GET_CURRENT_SIGNAL_INFORMATION: return servicekit::serveOut<0>(this, &P::getCurrentSignalInformation, data, reply);
+        case DVB_GET_NIT_FREQ_BY_DTV_REGION: return servicekit::serveOut<1>(this, &P::getNitFrequencyByDtvRegion, data, reply);
+        case ATSC_GET_VCHIP_BLOCK_STATUS: return servicekit::serveOut<0>(this, &P::getCurrentVChipBlockStatus, data, reply);
+        case ATSC_GET_EAS_IN_PROGRESS: return servicekit::serveOut<0>(this, &P::getEASInProgress, data, reply);
+        case DTV_GET_DEMOD_VERSION: return servicekit::serveOut<1>(this, &P::getDTVDemodVersion, data, reply);
+        case DTV_GET_DEMOD_DVBT_INFO: return servicekit::serveOut<0>(this, &P::GetDemodDVBTInfo, data, reply);
+        case DTV_GET_DEMOD_DVBC_INFO: return servicekit::serveOut<0>(this, &P::GetDemodDVBCInfo, data, reply);
+        case DVBS_GET_SATELLITE_INFO: return servicekit::serveOut<1>(this, &P::getSatelliteInfo, data, reply);
+        case DVBS_GET_TRANSPONDER_INFO: return servicekit::serveOut<2>(this, &P::getTransponderInfo, data, reply);
+        case DVBS_GET_USER_LOCATION_INFO: return servicekit::serveOut<1>(this, &P::getUserLocationInfo, data, reply);
         // Pointer inputs: the operation gets the address of the stub's local copy, and
         // a change it makes there does not travel back.
-        case TVPLAYER_SETHDMIGPIO: return serveOut<1>(this, &P::setHDMIGPIO, data, reply);
-        case TVPLAYER_DRAW_PREVIEW_CC: return serveOut<1>(this, &P::drawPreviewCC, data, reply);
+        case TVPLAYER_SETHDMIGPIO: return servicekit::serveOut<1>(this, &P::setHDMIGPIO, data, reply);
+        case TVPLAYER_DRAW_PREVIEW_CC: return servicekit::serveOut<1>(this, &P::drawPreviewCC, data, reply);
 
         case DVB_SET_DTV_ROUNTE: return serveRoute(this, &P::setDtvRoute, data, reply);
         case DVB_SWITCH_DTV_ROUNTE: return serveRoute(this, &P::switchDtvRoute, data, reply);
@@ -236,8 +194,7 @@ status_t BnPlayerImpl::onTransact(uint32_t code, const Parcel& data, Parcel* rep
             auto [width, height] = servicekit::readArgs<uint32_t, uint32_t>(data);
             uint8_t logo[kDtvLogoDataSize] = {};
             const bool result = getLogoData(logo, width, height);
-            reply->write(logo, sizeof logo);
-            put(*reply, width, height, result);
+            put(*reply, servicekit::bytes(logo), width, height, result);
             return android::NO_ERROR;
         }
 

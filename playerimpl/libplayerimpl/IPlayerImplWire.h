@@ -9,17 +9,6 @@
 
 namespace playerwire {
 
-// A field or record that travels as its memory image (bytes[N]): the library pads
-// it to whole words on writing; a read too short for it leaves it as it was.
-template <class T>
-struct Raw {
-    T& field;
-};
-template <class T>
-Raw<T> raw(T& field) {
-    return {field};
-}
-
 // Tracks of a DtvAudioInfo that are stored and sent: the reported count, bounded
 // by the record's capacity (a count of 0 or less gives none).
 inline int storedTracks(int16_t audLangNum) {
@@ -27,12 +16,6 @@ inline int storedTracks(int16_t audLangNum) {
 }
 
 }  // namespace playerwire
-
-template <class T>
-struct servicekit::Wire<playerwire::Raw<T>> {
-    static void write(::android::Parcel& p, const playerwire::Raw<T>& v) { p.write(&v.field, sizeof(T)); }
-    static void read(const ::android::Parcel& p, const playerwire::Raw<T>& v) { p.read(&v.field, sizeof(T)); }
-};
 
 // Field-by-field records, in wire order.
 SERVICEKIT_RECORD(VideoArcInfo, r.enARCType, r.en3DARCType, r.s16Adj_ARC_Left, r.s16Adj_ARC_Right,
@@ -51,11 +34,11 @@ SERVICEKIT_RECORD(ProgramSignalInfo, r.rfNumber, r.modulationMode, r.amMode, r.q
 SERVICEKIT_RECORD(ZapiPsipEasLocationCode, r.u8StateCode, r.u8CountySubdivision, r.u16CountyCode);
 SERVICEKIT_RECORD(ZapiPsipEasExcetion, r.bInBandRef, r.u16ExcMajorNum, r.u16ExcMinorNum, r.u16ExcOOB_SrcID);
 // Both arrays travel whole, whatever the counts say; the texts as raw bytes.
-SERVICEKIT_RECORD(MwAtscEasInfo, r.u8VerNum, r.u16EAS_EventID, playerwire::raw(r.au8EAS_OriginatorCode),
+SERVICEKIT_RECORD(MwAtscEasInfo, r.u8VerNum, r.u16EAS_EventID, servicekit::bytes(r.au8EAS_OriginatorCode),
                   r.u8AlertTimeRemain, r.u32EventStartTime, r.u16EventDuration, r.u8AlertPriority,
                   r.u16DetailsMajorNum, r.u16DetailsMinorNum, r.u8LocationCodeCount, r.astLocationCode,
-                  r.u8ExceptionCount, r.astException, playerwire::raw(r.au8EAS_EventCode),
-                  playerwire::raw(r.au8NatActText), playerwire::raw(r.au8AlertText));
+                  r.u8ExceptionCount, r.astException, servicekit::bytes(r.au8EAS_EventCode),
+                  servicekit::bytes(r.au8NatActText), servicekit::bytes(r.au8AlertText));
 SERVICEKIT_RECORD(Dtv_DVBS_Satellite_Info, r.sSatName, r.u16LoLOF, r.u16HiLOF, r.eLNBType, r.eLNBTypeReal,
                   r.eDiseqcLevel, r.eToneburstType, r.eSwt10Port, r.eSwt11Port, r.e22KOnOff, r.eLNBPwrOnOff,
                   r.e0V12VOnOff, r.u8Position, r.u16Angle, r.u16NumberOfTP, r.u8SatID, r.u8ChannelId, r.u16IFreq,
@@ -65,7 +48,7 @@ SERVICEKIT_RECORD(Dtv_DVBS_Transponder_Info, r.u32Frequency, r.u16SymbolRate, r.
 SERVICEKIT_RECORD(Dtv_DVBS_Location_Info, r.locationName, r.longitude, r.latitude);
 
 // Records that travel as their memory images.
-SERVICEKIT_RECORD(Dtv_Demod_Version, playerwire::raw(r));
-SERVICEKIT_RECORD(DTV_CaptionSettingOption_Type, playerwire::raw(r));
-SERVICEKIT_RECORD(Dtv_Demod_DVBT_info, playerwire::raw(r));
-SERVICEKIT_RECORD(Dtv_Demod_DVBC_info, playerwire::raw(r));
+SERVICEKIT_RECORD(Dtv_Demod_Version, servicekit::bytes(r));
+SERVICEKIT_RECORD(DTV_CaptionSettingOption_Type, servicekit::bytes(r));
+SERVICEKIT_RECORD(Dtv_Demod_DVBT_info, servicekit::bytes(r));
+SERVICEKIT_RECORD(Dtv_Demod_DVBC_info, servicekit::bytes(r));

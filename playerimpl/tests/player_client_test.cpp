@@ -9,6 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <testsupport/BinderdEnvironment.h>
+#include <testsupport/FakeServiceControl.h>
+#include <testsupport/FakeServiceTest.h>
+#include <testsupport/LookupLines.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
 
@@ -17,7 +21,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -27,7 +30,6 @@
 
 using namespace android;
 using testing::ElementsAre;
-using testsupport::BinderdInstance;
 using testsupport::builtProgram;
 using testsupport::ChildProcess;
 using testsupport::eventually;
@@ -36,18 +38,7 @@ using testsupport::splitLines;
 
 namespace {
 
-class BinderEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        mBinderd = std::make_unique<BinderdInstance>();
-        ProcessState::self()->startThreadPool();  // death notices and events arrive on pool threads
-    }
-    void TearDown() override { mBinderd.reset(); }
-
-private:
-    std::unique_ptr<BinderdInstance> mBinderd;
-};
-testing::Environment* const gBinder = testing::AddGlobalTestEnvironment(new BinderEnvironment);
+testing::Environment* const gBinder = testing::AddGlobalTestEnvironment(new testsupport::BinderdEnvironment);
 
 class RecordingListener : public playertest::EventRecorder<PlayerImplListener> {
 public:
@@ -71,31 +62,19 @@ struct Report {
     Words lastWords;
 };
 
-class PlayerClientTest : public testing::Test {
+class PlayerClientTest : public testsupport::FakeServiceTest {
 protected:
-    void TearDown() override {
-        // The next test starts from an empty lookup.
-        mService = ChildProcess();
-        EXPECT_TRUE(eventually([] { return lookedUpService() == nullptr; }));
-    }
+    PlayerClientTest()
+        : FakeServiceTest("player_client_fake_service", "zorva.PlayerImpl",
+                          [] { return lookedUpService() == nullptr; }) {}
 
-    void startService(bool refuse = false) {
-        std::vector<std::string> argv = builtProgram("player_client_fake_service");
-        if (refuse) argv.push_back("--refuse");
-        mService = ChildProcess(argv);
-        ASSERT_TRUE(eventually(
-            [] { return defaultServiceManager()->checkService(String16("zorva.PlayerImpl")) != nullptr; }));
-    }
-
+    // A command of player_client_fake_control.h through the pass-through getRrtInformation.
     static Words command(PlayerImpl& client, const Words& words) {
-        Parcel request, reply;
-        request.writeInterfaceToken(IPlayerImpl::descriptor);
-        for (int32_t w : words) request.writeInt32(w);
-        EXPECT_EQ(client.getRrtInformation(request, &reply), NO_ERROR);
-        Words out;
-        reply.setDataPosition(0);
-        while (reply.dataAvail() >= 4) out.push_back(reply.readInt32());
-        return out;
+        const testsupport::FakeServiceControl control(IPlayerImpl::descriptor,
+                                                      [&client](const Parcel& request, Parcel* reply) {
+                                                          return client.getRrtInformation(request, reply);
+                                                      });
+        return control.command(words);
     }
     static Report report(PlayerImpl& client) {
         const Words w = command(client, {playertest::kReport});
@@ -111,8 +90,6 @@ protected:
         words.insert(words.begin(), {playertest::kSendEvent, int32_t(code)});
         command(client, words);
     }
-
-    ChildProcess mService;
 };
 
 std::string text(bool v) {
@@ -439,24 +416,13 @@ TEST_F(PlayerClientTest, AbsentServiceIsAskedForThreeTimes) {
     platform::ScopedClock useClock(&clock);
     OutputCapture capture;
     sp<PlayerImpl> client = PlayerImpl::connect();
-    std::vector<std::string> lines = splitLines(capture.finish());
+    const testsupport::LookupLines lookup = testsupport::classifyLookup(
+        splitLines(capture.finish()),
+        {"PlayerImpl", "zorva.PlayerImpl", "PlayerImplService not published, waiting...",
+         "Can't get zorva.PlayerImpl service!"});
     EXPECT_EQ(client, nullptr);
-
-    const std::regex waiting(R"(I/ServiceManager\( \d+ \d+\): Waiting for service zorva\.PlayerImpl\.\.\.)");
-    const std::regex notPublished(R"(W/PlayerImpl\( \d+ \d+\): PlayerImplService not published, waiting\.\.\.)");
-    const std::regex failure(R"(E/PlayerImpl\( \d+ \d+\): Can't get zorva\.PlayerImpl service!)");
-    const std::regex lockTime(R"(\[Warning\],,0,This Function Costs Time ([0-9]+)\.[0-9]+ s)");
-    std::string shape;  // one letter per line, runs of library waits as one
-    for (const std::string& line : lines) {
-        char letter = '?';
-        if (std::regex_match(line, waiting)) letter = 'i';
-        if (std::regex_match(line, notPublished)) letter = 'W';
-        if (std::regex_match(line, failure)) letter = 'E';
-        if (std::regex_match(line, lockTime)) letter = 'L';
-        if (letter == '?') ADD_FAILURE() << "unexpected line: " << line;
-        if (letter != 'i' || shape.empty() || shape.back() != 'i') shape += letter;
-    }
-    EXPECT_EQ(shape, "iWiWiEL");
+    EXPECT_EQ(lookup.shape, "iWiWiEL");
+    EXPECT_THAT(lookup.others, ElementsAre());
     EXPECT_GE(clock.sleptMicros(), 1000000u);  // the two half-second pauses at least
 }
 

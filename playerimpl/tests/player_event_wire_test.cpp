@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <testsupport/InterfaceChecks.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/WireWords.h>
 
@@ -356,62 +357,24 @@ TEST(PlayerEventArgs, ALocalCallReachesTheSendersRecord) {
 
 // ---- the entry interface ----
 
-class Entry : public BnPlayerImplService {
-public:
-    sp<IPlayerImpl> connect(const sp<IPlayerImplClient>& client) override {
-        received = client;
-        return answer;
-    }
-    sp<IPlayerImplClient> received;
-    sp<IPlayerImpl> answer;
-};
-
+// A main interface on a plain binder: it comes back as a proxy on that binder.
 TEST(PlayerService, ConnectHandsOverTheClientAndReturnsTheMainInterface) {
-    sp<BBinder> main = new BBinder();
-    sp<Entry> entry = new Entry();
-    entry->answer = interface_cast<IPlayerImpl>(main);
-    sp<IPlayerImplService> proxy = new BpPlayerImplService(sp<IBinder>(entry));
-    sp<Client> client = new Client();
-    sp<IPlayerImpl> result = proxy->connect(client);
-    ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->asBinder(), sp<IBinder>(main));
-    EXPECT_EQ(entry->received.get(), static_cast<IPlayerImplClient*>(client.get()));
+    testsupport::expectConnectHandsOver<BpPlayerImplService, BnPlayerImplService>(
+        interface_cast<IPlayerImpl>(sp<IBinder>(new BBinder())), sp<IPlayerImplClient>(new Client()));
 }
 
 TEST(PlayerService, AServiceThatGivesNoInterfaceGivesNull) {
-    sp<Entry> entry = new Entry();
-    sp<IPlayerImplService> proxy = new BpPlayerImplService(sp<IBinder>(entry));
-    EXPECT_EQ(proxy->connect(new Client()), nullptr);
-    EXPECT_NE(entry->received, nullptr);
+    testsupport::expectRefusedConnectGivesNull<BpPlayerImplService, BnPlayerImplService, IPlayerImpl>(
+        sp<IPlayerImplClient>(new Client()));
 }
 
 TEST(PlayerService, ConnectSendsTheTokenAndOneBinderObject) {
-    sp<Recorder> remote = new Recorder();
-    sp<IPlayerImplService> proxy = new BpPlayerImplService(remote);
-    proxy->connect(new Client());
-    EXPECT_EQ(remote->code, 1u);
-    EXPECT_EQ(remote->flags, 0u);
-    const Words expected = token(kEntry);
-    ASSERT_GT(remote->sent.size(), expected.size());
-    EXPECT_EQ(Words(remote->sent.begin(), remote->sent.begin() + expected.size()), expected);
-    EXPECT_EQ(remote->objects, 1u);
+    testsupport::expectConnectRequest<BpPlayerImplService>(sp<IPlayerImplClient>(new Client()), kEntry);
 }
 
 TEST(PlayerService, StubRefusesWrongTokenAndPassesOtherCodesOnSilently) {
-    sp<Entry> entry = new Entry();
-    {
-        Parcel data, reply;
-        request(data, kCallback, {});
-        EXPECT_EQ(entry->transact(1, data, &reply, 0), PERMISSION_DENIED);
-    }
-    {
-        Parcel data, reply;
-        request(data, kEntry, {});
-        OutputCapture out;
-        EXPECT_EQ(entry->transact(2, data, &reply, 0), UNKNOWN_TRANSACTION);
-        EXPECT_EQ(out.finish(), "");
-    }
-    EXPECT_EQ(entry->received, nullptr);
+    testsupport::expectEntryStubRefuses<BnPlayerImplService, IPlayerImpl, IPlayerImplClient>(kCallback,
+                                                                                             kEntry);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "player_wire_words.h"
 
 #include <playerimpl/IPlayerImpl.h>
+#include <playerimpl/IPlayerImplService.h>
 
 #include <binder/Parcel.h>
 #include <gtest/gtest.h>
+#include <testsupport/InterfaceChecks.h>
 
 #include <algorithm>
 #include <cstring>
@@ -462,12 +464,10 @@ TEST(PlayerImplProxy, FailedCallGivesZerosAndLeavesRawOutputsAsTheCallerLeftThem
 }
 
 TEST(PlayerImplInterface, DescriptorAndLocalShortCut) {
-    EXPECT_EQ(String8(IPlayerImpl::descriptor), String8("zorva.IPlayerImpl"));
-    sp<RecordingPlayerImpl> local = newService();
-    EXPECT_EQ(IPlayerImpl::asInterface(local).get(), static_cast<IPlayerImpl*>(local.get()));
-    EXPECT_EQ(IPlayerImpl::asInterface(nullptr), nullptr);
-    sp<Recorder> remote = new Recorder();
-    EXPECT_NE(dynamic_cast<BpPlayerImpl*>(IPlayerImpl::asInterface(remote).get()), nullptr);
+    testsupport::expectDescriptorsAndLocalShortCut<IPlayerImpl, IPlayerImplClient, IPlayerImplService,
+                                                   BpPlayerImpl>(
+        sp<IPlayerImpl>(newService()), "zorva.IPlayerImpl", "zorva.IPlayerImplClient",
+        "zorva.IPlayerImplService");
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Proxy and stub of IScanManagerImpl. Ordinary rows are written once through the
-// helper pair; rows with out-parameters and the two pass-through rows are written out.
+// helper pair, rows with out-parameters through serveOut; the two pass-through rows
+// are written out.
 #include <scanmanagerimpl/IScanManagerImpl.h>
 
 #include <servicekit/Marshal.h>
+#include <servicekit/Trace.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
 
 using namespace android;
 
@@ -100,22 +100,21 @@ const char* traceName(uint32_t code) {
     return nullptr;
 }
 
-// "Send <name>" or "Receive <name>" on standard output, not through the log writer.
-void trace(const char* prefix, uint32_t code) {
-    if (const char* name = traceName(code)) puts((std::string(prefix) + name).c_str());
+void traceSend(uint32_t code) {
+    if (const char* name = traceName(code)) servicekit::traceSend(name);
 }
 
 // The ordinary proxy method, traced before the parcels are built.
 template <class R = void, class... A>
 R call(BpScanManagerImpl* proxy, uint32_t code, const A&... args) {
-    trace("Send ", code);
+    traceSend(code);
     return servicekit::callRemote<R>(proxy, code, args...);
 }
 
 // A proxy method whose reply is one out-parameter.
 template <class Out, class... A>
 void callForOut(BpScanManagerImpl* proxy, uint32_t code, Out& out, const A&... args) {
-    trace("Send ", code);
+    traceSend(code);
     Call c(proxy, code);
     c.in(args...).send();
     c.out(out);
@@ -173,19 +172,21 @@ void BpScanManagerImpl::setDebugMode(bool mode) { call(this, SETDEBUGMODE, mode)
 
 // Pass-through: the caller's parcel goes out unchanged, token included.
 status_t BpScanManagerImpl::_getRegionInfo(const Parcel& request, Parcel* reply) {
-    trace("Send ", DTVSCANMANAGER_GET_REGION_INFO);
+    traceSend(DTVSCANMANAGER_GET_REGION_INFO);
     return remote()->transact(DTVSCANMANAGER_GET_REGION_INFO, request, reply, 0);
 }
 
 // Pass-through whose answer is "the transaction failed".
 bool BpScanManagerImpl::setDvbsScanParam(const Parcel& request, Parcel* reply) {
-    trace("Send ", DVBSCANMANAGER_SET_DVBS_SCAN_PARAM);
+    traceSend(DVBSCANMANAGER_SET_DVBS_SCAN_PARAM);
     return remote()->transact(DVBSCANMANAGER_SET_DVBS_SCAN_PARAM, request, reply, 0) != NO_ERROR;
 }
 
 status_t BnScanManagerImpl::onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) {
     using servicekit::serve;
-    trace("Receive ", code);  // before the token check, so a refused request is traced too
+    using servicekit::serveOut;
+    // Before the token check, so a refused request is traced too.
+    if (const char* name = traceName(code)) servicekit::traceReceive(name);
 
     switch (code) {
         case DISCONNECT: return serve(this, &IScanManagerImpl::disconnect, data, reply);
@@ -202,35 +203,15 @@ status_t BnScanManagerImpl::onTransact(uint32_t code, const Parcel& data, Parcel
         case ATVSCANMANAGER_GET_CURRENT_FREQ: return serve(this, &IScanManagerImpl::getCurrentFrequency, data, reply);
         case ATVSCANMANAGER_GET_PROG_INFO: return serve(this, &IScanManagerImpl::getAtvProgramInfo, data, reply);
         case ATVSCANMANAGER_SET_PROG_INFO: return serve(this, &IScanManagerImpl::setAtvProgramInfo, data, reply);
-        case ATVSCANMANAGER_GET_STATION_NAME: {
-            if (!data.checkInterface(this)) return PERMISSION_DENIED;
-            const int32_t programNo = servicekit::read<int32_t>(data);
-            String8 stationName;
-            getAtvStationName(programNo, stationName);
-            servicekit::put(*reply, stationName);
-            return NO_ERROR;
-        }
+        case ATVSCANMANAGER_GET_STATION_NAME: return serveOut<1>(this, &IScanManagerImpl::getAtvStationName, data, reply);
         case ATVSCANMANAGER_SET_STATION_NAME: return serve(this, &IScanManagerImpl::setAtvStationName, data, reply);
         case ATVSCANMANAGER_GET_PROG_CTRL: return serve(this, &IScanManagerImpl::getProgramControl, data, reply);
         case ATVSCANMANAGER_SET_PROG_CTRL: return serve(this, &IScanManagerImpl::setProgramControl, data, reply);
-        case ATVSCANMANAGER_GET_PROG_MISC_INFO: {
-            if (!data.checkInterface(this)) return PERMISSION_DENIED;
-            const int32_t programNo = servicekit::read<int32_t>(data);
-            AtvProgramData atvdata{};
-            getAtvProgramMiscInfo(programNo, atvdata);
-            servicekit::put(*reply, atvdata);
-            return NO_ERROR;
-        }
+        case ATVSCANMANAGER_GET_PROG_MISC_INFO: return serveOut<1>(this, &IScanManagerImpl::getAtvProgramMiscInfo, data, reply);
         case ATVSCANMANAGER_SET_PROG_MISC_INFO: return serve(this, &IScanManagerImpl::setAtvProgramMiscInfo, data, reply);
         case ATVSCANMANAGER_GETNTSCANTENNA: return serve(this, &IScanManagerImpl::getNtscAntenna, data, reply);
         case ATVSCANMANAGER_SETNTSCANTENNA: return serve(this, &IScanManagerImpl::setNtscAntenna, data, reply);
-        case DTVSCANMANAGER_GET_REGION_NETWORKS: {
-            if (!data.checkInterface(this)) return PERMISSION_DENIED;
-            DtvNetworkRegionInfo infoOut{};
-            getRegionNetworks(infoOut);
-            servicekit::put(*reply, infoOut);
-            return NO_ERROR;
-        }
+        case DTVSCANMANAGER_GET_REGION_NETWORKS: return serveOut<0>(this, &IScanManagerImpl::getRegionNetworks, data, reply);
         case DTVSCANMANAGER_PAUSE_SCAN: return serve(this, &IScanManagerImpl::pauseScan, data, reply);
         case DTVSCANMANAGER_RESUME_SCAN: return serve(this, &IScanManagerImpl::resumeScan, data, reply);
         case DTVSCANMANAGER_SET_BANDWIDTH: return serve(this, &IScanManagerImpl::setBandwidth, data, reply);

@@ -10,15 +10,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <testsupport/BinderdEnvironment.h>
 #include <testsupport/EventLog.h>
-#include <testsupport/FakeService.h>
+#include <testsupport/FakeServiceControl.h>
+#include <testsupport/FakeServiceTest.h>
+#include <testsupport/LookupLines.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
 #include <testsupport/WireWords.h>
 
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,6 @@ using namespace android;
 using scantest::fields;
 using scantest::untouchedAtv;
 using testing::ElementsAre;
-using testsupport::BinderdInstance;
 using testsupport::builtProgram;
 using testsupport::ChildProcess;
 using testsupport::describeCall;
@@ -38,18 +39,7 @@ using testsupport::splitLines;
 
 namespace {
 
-class BinderEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        mBinderd = std::make_unique<BinderdInstance>();
-        ProcessState::self()->startThreadPool();  // death notices and events arrive on pool threads
-    }
-    void TearDown() override { mBinderd.reset(); }
-
-private:
-    std::unique_ptr<BinderdInstance> mBinderd;
-};
-testing::Environment* const gBinder = testing::AddGlobalTestEnvironment(new BinderEnvironment);
+testing::Environment* const gBinder = testing::AddGlobalTestEnvironment(new testsupport::BinderdEnvironment);
 
 class RecordingListener : public ScanManagerImplListener, public testsupport::EventLog {
 public:
@@ -73,40 +63,18 @@ std::vector<int32_t> replyWords(Parcel& reply) {
     return out;
 }
 
-class ScanManagerClientTest : public testing::Test {
+class ScanManagerClientTest : public testsupport::FakeServiceTest {
 protected:
-    void TearDown() override {
-        // The next test starts from an empty lookup.
-        mService = ChildProcess();
-        EXPECT_TRUE(eventually([] { return lookedUpService() == nullptr; }));
-    }
+    ScanManagerClientTest()
+        : FakeServiceTest("scanmanagerimpl_fake_service", "zorva.ScanManagerImpl",
+                          [] { return lookedUpService() == nullptr; }) {}
 
-    void startService(bool refuse = false) {
-        std::vector<std::string> argv = builtProgram("scanmanagerimpl_fake_service");
-        if (refuse) argv.push_back("--refuse");
-        mService = ChildProcess(argv);
-        ASSERT_TRUE(eventually([] {
-            return defaultServiceManager()->checkService(String16("zorva.ScanManagerImpl")) != nullptr;
-        }));
+    // The fake service's control, through the client's pass-through row.
+    static testsupport::FakeServiceControl fakeService(ScanManagerImpl& client) {
+        return {IScanManagerImpl::descriptor, [&client](const Parcel& request, Parcel* reply) {
+                    return client._getRegionInfo(request, reply);
+                }};
     }
-
-    // A control command to the fake service; the reply's words.
-    static std::vector<int32_t> command(ScanManagerImpl& client, std::vector<int32_t> words) {
-        Parcel request, reply;
-        request.writeInterfaceToken(IScanManagerImpl::descriptor);
-        for (int32_t w : words) request.writeInt32(w);
-        EXPECT_EQ(client._getRegionInfo(request, &reply), NO_ERROR);
-        return replyWords(reply);
-    }
-    static int32_t callsSeen(ScanManagerImpl& control) { return command(control, {testsupport::kReportCalls}).at(0); }
-    static int32_t connectsSeen(ScanManagerImpl& control) {
-        return command(control, {testsupport::kReportCalls}).at(1);
-    }
-    static void sendEvent(ScanManagerImpl& client, int32_t nEvt, int32_t ext1, int32_t ext2) {
-        command(client, {testsupport::kSendEvent, nEvt, ext1, ext2});
-    }
-
-    ChildProcess mService;
 };
 
 TEST_F(ScanManagerClientTest, ConnectForwardsAndASecondConnectReusesTheLookup) {
@@ -139,7 +107,7 @@ TEST_F(ScanManagerClientTest, ConnectForwardsAndASecondConnectReusesTheLookup) {
     EXPECT_NE(second, first);
     EXPECT_EQ(lookedUpService(), looked);  // no new lookup
     EXPECT_EQ(ScanManagerImpl::getScanManagerImplService(), looked);
-    EXPECT_EQ(connectsSeen(*second), 2);
+    EXPECT_EQ(fakeService(*second).connectsSeen(), 2);
 }
 
 TEST_F(ScanManagerClientTest, PassThroughRowsAgainstAReachableService) {
@@ -155,7 +123,8 @@ TEST_F(ScanManagerClientTest, PassThroughRowsAgainstAReachableService) {
         EXPECT_FALSE(client->setDvbsScanParam(request, &reply));
         EXPECT_THAT(replyWords(reply), ElementsAre(word * 2));
     }
-    EXPECT_EQ(callsSeen(*client), 2);  // the region-info row itself carries every control command
+    EXPECT_EQ(fakeService(*client).callsSeen(),
+              2);  // the region-info row itself carries every control command
 }
 
 TEST_F(ScanManagerClientTest, PassThroughRowsWithoutATokenAreRefusedByTheService) {
@@ -168,7 +137,7 @@ TEST_F(ScanManagerClientTest, PassThroughRowsWithoutATokenAreRefusedByTheService
     Parcel bare2, reply2;
     bare2.writeInt32(3);
     EXPECT_TRUE(client->setDvbsScanParam(bare2, &reply2));
-    EXPECT_EQ(callsSeen(*client), 0);
+    EXPECT_EQ(fakeService(*client).callsSeen(), 0);
 }
 
 // What each operation answers and prints while the client has no main interface.
@@ -298,9 +267,9 @@ TEST_F(ScanManagerClientTest, DisconnectedClientAnswersEveryOperationWithoutATra
         client->disconnect();  // the second does nothing
         EXPECT_THAT(splitLines(capture.finish()), ElementsAre());
     }
-    EXPECT_EQ(callsSeen(*control), 1);  // one DISCONNECT
+    EXPECT_EQ(fakeService(*control).callsSeen(), 1);  // one DISCONNECT
     expectNotConnected(*client);
-    EXPECT_EQ(callsSeen(*control), 1);
+    EXPECT_EQ(fakeService(*control).callsSeen(), 1);
 }
 
 TEST_F(ScanManagerClientTest, ServiceDeathIsPostedOnceAndLeavesTheClientNeutral) {
@@ -323,7 +292,7 @@ TEST_F(ScanManagerClientTest, ServiceDeathIsPostedOnceAndLeavesTheClientNeutral)
     sp<ScanManagerImpl> again = ScanManagerImpl::connect();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->getNtscAntenna(), 2);
-    sendEvent(*again, 1, 2, 3);
+    fakeService(*again).sendEvent(1, 2, 3);
     EXPECT_EQ(client->getNtscAntenna(), 0);
     EXPECT_THAT(listener->events(), ElementsAre("PostEvent_KvServiceDeadth(0,0,0)"));
 }
@@ -333,11 +302,11 @@ TEST_F(ScanManagerClientTest, TemplateEventsReachOnlyAnInstalledListenerUnchange
     sp<ScanManagerImpl> client = ScanManagerImpl::connect();
     ASSERT_NE(client, nullptr);
     sp<RecordingListener> listener = new RecordingListener();
-    sendEvent(*client, 1, 2, 3);  // no listener yet: dropped
+    fakeService(*client).sendEvent(1, 2, 3);  // no listener yet: dropped
     client->setListener(listener);
-    sendEvent(*client, 7, -1, 65536);
+    fakeService(*client).sendEvent(7, -1, 65536);
     client->setListener(nullptr);
-    sendEvent(*client, 8, 9, 10);
+    fakeService(*client).sendEvent(8, 9, 10);
     EXPECT_THAT(listener->events(), ElementsAre("PostEvent_Template(7,-1,65536)"));
 }
 
@@ -357,26 +326,13 @@ TEST_F(ScanManagerClientTest, AbsentServiceIsAskedForThreeTimes) {
     platform::ScopedClock useClock(&clock);
     OutputCapture capture;
     sp<ScanManagerImpl> client = ScanManagerImpl::connect();
-    std::vector<std::string> lines = splitLines(capture.finish());
+    const testsupport::LookupLines lookup = testsupport::classifyLookup(
+        splitLines(capture.finish()),
+        {"ScanManagerImpl", "zorva.ScanManagerImpl", "ScanManagerImplService not published, waiting...",
+         "Can't get zorva.ScanManagerImpl service!"});
     EXPECT_EQ(client, nullptr);
-
-    const std::regex waiting(
-        R"(I/ServiceManager\( \d+ \d+\): Waiting for service zorva\.ScanManagerImpl\.\.\.)");
-    const std::regex notPublished(
-        R"(W/ScanManagerImpl\( \d+ \d+\): ScanManagerImplService not published, waiting\.\.\.)");
-    const std::regex failure(R"(E/ScanManagerImpl\( \d+ \d+\): Can't get zorva\.ScanManagerImpl service!)");
-    const std::regex lockTime(R"(\[Warning\],,0,This Function Costs Time [0-9]+\.[0-9]+ s)");
-    std::string shape;  // one letter per line, runs of library waits as one
-    for (const std::string& line : lines) {
-        char letter = '?';
-        if (std::regex_match(line, waiting)) letter = 'i';
-        if (std::regex_match(line, notPublished)) letter = 'W';
-        if (std::regex_match(line, failure)) letter = 'E';
-        if (std::regex_match(line, lockTime)) letter = 'L';
-        if (letter == '?') ADD_FAILURE() << "unexpected line: " << line;
-        if (letter != 'i' || shape.empty() || shape.back() != 'i') shape += letter;
-    }
-    EXPECT_EQ(shape, "iWiWiEL");
+    EXPECT_EQ(lookup.shape, "iWiWiEL");
+    EXPECT_THAT(lookup.others, ElementsAre());
 }
 
 }  // namespace

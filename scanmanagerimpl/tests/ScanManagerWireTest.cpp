@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <testsupport/InterfaceChecks.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/WireWords.h>
 
@@ -562,70 +563,28 @@ TEST(ScanManagerCallback, UnknownCodeIsLoggedUnderTheInterfaceName) {
     EXPECT_TRUE(client->events.empty());
 }
 
-class RecordingEntry : public BnScanManagerImplService {
-public:
-    sp<IScanManagerImpl> connect(const sp<IScanManagerImplClient>& client) override {
-        ++connects;
-        seen = client;
-        return answer;
-    }
-    int connects = 0;
-    sp<IScanManagerImplClient> seen;
-    sp<IScanManagerImpl> answer;
-};
-
 TEST(ScanManagerEntry, ConnectHandsOverTheCallbackAndReturnsTheMainInterface) {
-    sp<RecordingEntry> entry = new RecordingEntry();
-    sp<FakeScanManager> main = new FakeScanManager();
-    entry->answer = main;
-    sp<IScanManagerImplService> proxy = new BpScanManagerImplService(sp<IBinder>(entry));
-    sp<RecordingClient> client = new RecordingClient();
-    OutputCapture capture;
-    EXPECT_EQ(proxy->connect(client).get(), static_cast<IScanManagerImpl*>(main.get()));
-    EXPECT_EQ(entry->seen.get(), static_cast<IScanManagerImplClient*>(client.get()));
-    entry->answer = nullptr;  // a refused connection
-    EXPECT_EQ(proxy->connect(client), nullptr);
-    EXPECT_THAT(splitLines(capture.finish()), ElementsAre());
-    EXPECT_EQ(entry->connects, 2);
+    testsupport::expectConnectHandsOver<BpScanManagerImplService, BnScanManagerImplService>(
+        sp<IScanManagerImpl>(new FakeScanManager()), sp<IScanManagerImplClient>(new RecordingClient()));
+    testsupport::expectRefusedConnectGivesNull<BpScanManagerImplService, BnScanManagerImplService,
+                                               IScanManagerImpl>(
+        sp<IScanManagerImplClient>(new RecordingClient()));
 }
 
 TEST(ScanManagerEntry, RequestCarriesOneBinderAfterTheToken) {
-    sp<Recorder> recorder = new Recorder();  // an empty reply holds no binder
-    sp<IScanManagerImplService> proxy = new BpScanManagerImplService(recorder);
-    sp<RecordingClient> client = new RecordingClient();
-    EXPECT_EQ(proxy->connect(client), nullptr);
-    EXPECT_EQ(recorder->code, 1u);
-    EXPECT_EQ(recorder->flags, 0u);
-    const Words prefix = token(kEntry);
-    ASSERT_GT(recorder->sent.size(), prefix.size());
-    EXPECT_EQ(Words(recorder->sent.begin(), recorder->sent.begin() + prefix.size()), prefix);
-    EXPECT_EQ(recorder->objects, 1u);
+    testsupport::expectConnectRequest<BpScanManagerImplService>(
+        sp<IScanManagerImplClient>(new RecordingClient()), kEntry);
 }
 
 TEST(ScanManagerEntry, StubRefusesAWrongTokenAndUnknownCodesSilently) {
-    sp<RecordingEntry> entry = new RecordingEntry();
-    Parcel data, reply;
-    request(data, kMain, {0});
-    EXPECT_EQ(entry->transact(1, data, &reply, 0), PERMISSION_DENIED);
-    Parcel data2, reply2;
-    request(data2, kEntry, {0});
-    OutputCapture capture;
-    EXPECT_EQ(entry->transact(2, data2, &reply2, 0), UNKNOWN_TRANSACTION);
-    EXPECT_THAT(splitLines(capture.finish()), ElementsAre());
-    EXPECT_EQ(entry->connects, 0);
+    testsupport::expectEntryStubRefuses<BnScanManagerImplService, IScanManagerImpl, IScanManagerImplClient>(
+        kMain, kEntry);
 }
 
 TEST(ScanManagerInterfaces, DescriptorsAndLocalShortCut) {
-    EXPECT_EQ(String8(IScanManagerImpl::descriptor), String8(kMain));
-    EXPECT_EQ(String8(IScanManagerImplClient::descriptor), String8(kCallback));
-    EXPECT_EQ(String8(IScanManagerImplService::descriptor), String8(kEntry));
-    sp<FakeScanManager> local = new FakeScanManager();
-    EXPECT_EQ(IScanManagerImpl::asInterface(local).get(), static_cast<IScanManagerImpl*>(local.get()));
-    EXPECT_EQ(IScanManagerImpl::asInterface(nullptr), nullptr);
-    sp<Recorder> remote = new Recorder();
-    sp<IScanManagerImpl> proxy = IScanManagerImpl::asInterface(remote);
-    ASSERT_NE(proxy, nullptr);
-    EXPECT_EQ(proxy->asBinder().get(), static_cast<IBinder*>(remote.get()));
+    testsupport::expectDescriptorsAndLocalShortCut<IScanManagerImpl, IScanManagerImplClient,
+                                                   IScanManagerImplService, BpScanManagerImpl>(
+        sp<IScanManagerImpl>(new FakeScanManager()), kMain, kCallback, kEntry);
 }
 
 }  // namespace

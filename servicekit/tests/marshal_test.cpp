@@ -21,7 +21,7 @@ namespace {
 
 std::vector<uint32_t> words(const Parcel& p) {
     std::vector<uint32_t> out(p.dataSize() / 4);
-    memcpy(out.data(), p.data(), out.size() * 4);
+    if (!out.empty()) memcpy(out.data(), p.data(), out.size() * 4);
     return out;
 }
 
@@ -111,6 +111,59 @@ TEST(WireKinds, NarrowedFieldIsSentWholeAndReadBackSignExtended) {
     EXPECT_EQ(back.name, String8("kept"));
 }
 
+// bytes[N]: the memory as it lies, little-endian words, the last one zero-padded.
+TEST(WireKinds, BytesTravelAsTheirMemoryPaddedToWholeWords) {
+    struct Case {
+        std::vector<uint8_t> memory;
+        std::vector<uint32_t> words;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{0xa1}, {0x000000a1}},
+        {{1, 2, 3, 4}, {0x04030201}},
+        {{1, 2, 3, 4, 5}, {0x04030201, 0x00000005}},
+        {{0xff, 0xfe, 0xfd, 0xfc, 0xfb, 0xfa, 0xf9}, {0xfcfdfeff, 0x00f9fafb}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> memory = c.memory;
+        Parcel p;
+        servicekit::put(p, servicekit::bytes(memory.data(), memory.size()));
+        EXPECT_EQ(words(p), c.words) << c.memory.size() << " bytes";
+
+        std::vector<uint8_t> back(c.memory.size(), 0x55);
+        p.setDataPosition(0);
+        servicekit::get(p, servicekit::bytes(back.data(), back.size()));
+        EXPECT_EQ(back, c.memory) << c.memory.size() << " bytes";
+        EXPECT_EQ(p.dataAvail(), 0u);  // the padding is consumed too
+    }
+}
+
+TEST(WireKinds, ObjectImagesAndShortReads) {
+    struct Image {
+        uint8_t tag;
+        uint16_t value;
+        uint8_t text[3];
+    };
+    static_assert(sizeof(Image) == 8, "one pad byte after tag");
+    Image sent{};
+    std::memset(&sent, 0, sizeof sent);
+    sent.tag = 0x11;
+    sent.value = 0x3322;
+    sent.text[0] = 'a';
+    sent.text[1] = 'b';
+    sent.text[2] = 'c';
+    const Image& constSent = sent;  // a const record is written as it lies
+    EXPECT_EQ(encoded(servicekit::bytes(constSent)), (std::vector<uint32_t>{0x33220011, 0x00636261}));
+
+    // A reply that ends early leaves the memory as it was.
+    Parcel shortReply;
+    shortReply.writeInt32(0x01020304);
+    shortReply.setDataPosition(0);
+    uint8_t kept[6] = {9, 9, 9, 9, 9, 9};
+    servicekit::get(shortReply, servicekit::bytes(kept));
+    for (uint8_t b : kept) EXPECT_EQ(b, 9);
+}
+
 TEST(WireKinds, CountFitsOnlyWhatTheDataHolds) {
     Parcel p;
     p.writeInt32(1);
@@ -129,9 +182,12 @@ public:
     virtual bool set(int32_t a, int16_t b, String8 s) = 0;
     virtual uint8_t level(bool on) = 0;
     virtual void store(const Sample& s) = 0;
+    // Two inputs (the second through a pointer), then two out-parameters.
+    virtual bool fetch(int16_t key, int32_t* base, String8& name, int32_t& sum) = 0;
+    virtual void current(int32_t& id, Sample& s) = 0;
 };
 
-enum { SAMPLE_SET = 1, SAMPLE_LEVEL, SAMPLE_STORE };
+enum { SAMPLE_SET = 1, SAMPLE_LEVEL, SAMPLE_STORE, SAMPLE_FETCH, SAMPLE_CURRENT };
 
 class BpSample : public BpInterface<ISample> {
 public:
@@ -141,6 +197,8 @@ public:
     }
     uint8_t level(bool on) override { return servicekit::callRemote<uint8_t>(this, SAMPLE_LEVEL, on); }
     void store(const Sample& s) override { servicekit::callRemote(this, SAMPLE_STORE, s); }
+    bool fetch(int16_t, int32_t*, String8&, int32_t&) override { return false; }  // served only
+    void current(int32_t& id, Sample& s) override { servicekit::callForOut(this, SAMPLE_CURRENT, id, s); }
 };
 
 IMPLEMENT_META_INTERFACE(Sample, "test.ISample");
@@ -155,6 +213,10 @@ public:
                 return servicekit::serve(this, &ISample::level, data, reply);
             case SAMPLE_STORE:
                 return servicekit::serve(this, &ISample::store, data, reply);
+            case SAMPLE_FETCH:
+                return servicekit::serveOut<2>(this, &ISample::fetch, data, reply);
+            case SAMPLE_CURRENT:
+                return servicekit::serveOut<0>(this, &ISample::current, data, reply);
         }
         return BBinder::onTransact(code, data, reply, flags);
     }
@@ -167,6 +229,17 @@ public:
     }
     uint8_t level(bool on) override { return on ? 1 : 0; }
     void store(const Sample& s) override { stored = s; }
+    bool fetch(int16_t key, int32_t* base, String8& name, int32_t& sum) override {
+        ++calls;
+        name = String8(name.isEmpty() ? "ab" : "not fresh");
+        sum = key + *base;
+        *base = 1000;  // stays in the stub
+        return true;
+    }
+    void current(int32_t& id, Sample& s) override {
+        id = -3;
+        s = Sample{1, 2, true, String8(""), 4};
+    }
 
     int calls = 0;
     int32_t lastA = 0;
@@ -211,6 +284,42 @@ TEST(HelperPair, StubReadsNarrowsCallsAndWritesTheResult) {
     EXPECT_EQ(service->lastB, int16_t(0x8001));
     EXPECT_EQ(service->lastS, String8("hi"));
     EXPECT_EQ(words(reply), std::vector<uint32_t>{1});
+}
+
+// Inputs in order, the call, the outputs from fresh locals, then the result.
+TEST(HelperPair, OutParameterRowsSendTheOutputsBeforeTheResult) {
+    sp<SampleService> service = new SampleService();
+    Parcel data, reply;
+    data.writeInterfaceToken(String16("test.ISample"));
+    for (uint32_t w : {0xfffffffeu, 40u}) data.writeInt32(int32_t(w));
+    ASSERT_EQ(service->transact(SAMPLE_FETCH, data, &reply, 0), android::NO_ERROR);
+    EXPECT_EQ(words(reply), (std::vector<uint32_t>{2, 0x00006261, 38, 1}));
+
+    Parcel refused, nothing;
+    refused.writeInterfaceToken(String16("test.IOther"));
+    EXPECT_EQ(service->transact(SAMPLE_FETCH, refused, &nothing, 0), android::PERMISSION_DENIED);
+    EXPECT_EQ(nothing.dataSize(), 0u);
+    EXPECT_EQ(service->calls, 1);
+
+    // A row without inputs: the proxy sends only the token and reads the outputs in order.
+    sp<Recorder> recorder = new Recorder();
+    recorder->answer = {0xfffffff9, 0, 5, 1, 0xffffffff};
+    int32_t id = 0;
+    Sample s{0, 0, false, String8("old"), 6};
+    BpSample(recorder).current(id, s);
+    EXPECT_EQ(recorder->lastCode, uint32_t(SAMPLE_CURRENT));
+    EXPECT_EQ(recorder->request, std::vector<uint32_t>{});
+    EXPECT_EQ(id, -7);
+    EXPECT_EQ(s.name, String8());
+    EXPECT_EQ(s.id, 5);
+    EXPECT_TRUE(s.on);
+    EXPECT_EQ(s.kind, -1);
+    EXPECT_EQ(s.wide, 6);  // not in the record's wire form
+
+    Parcel none, answer;
+    none.writeInterfaceToken(String16("test.ISample"));
+    ASSERT_EQ(service->transact(SAMPLE_CURRENT, none, &answer, 0), android::NO_ERROR);
+    EXPECT_EQ(words(answer), (std::vector<uint32_t>{0xfffffffd, 0, 1, 1, 2}));
 }
 
 TEST(HelperPair, WrongTokenIsRefusedWithoutACall) {

@@ -1,10 +1,9 @@
 // Proxy and stub of ITimerManager. Ordinary rows are written once through the helper
-// pair; rows with out-parameters, pointers or an EPG event record are written out.
+// pair, rows with out-parameters only through callForOut/serveOut; rows with pointers
+// or an EPG event record are written out.
 #include <timermanager/ITimerManager.h>
 
 #include <servicekit/Marshal.h>
-
-#include <tuple>
 
 SERVICEKIT_RECORD(ST_TIME, r.u16Year, r.u8Month, r.u8Day, r.u8Hour, r.u8Minute, r.u8Second);
 SERVICEKIT_RECORD(TimerOnTimeTvDes, r.enTVSrc, r.u16ChNo, r.u8Vol);
@@ -24,31 +23,11 @@ SERVICEKIT_LAYOUT(EpgEventShort, EPG_EVENT_TIMER_INFO, r.u16CheckSum, r.enTimerT
                   r.bIsEndTimeBeforeStart);
 
 using Call = servicekit::Call<ITimerManager>;
+using servicekit::callForOut;
 using servicekit::callRemote;
 using servicekit::put;
 using servicekit::serve;
-
-// Rows without arguments whose reply is out-parameters only.
-template <class... Out>
-void callForOut(BpTimerManager* proxy, uint32_t code, Out&... out) {
-    Call call(proxy, code);
-    call.send();
-    call.out(out...);
-}
-
-template <class... Out>
-status_t serveOut(BnTimerManager* self, void (ITimerManager::*operation)(Out&...), const Parcel& data,
-                  Parcel* reply) {
-    if (!data.checkInterface(self)) return PERMISSION_DENIED;
-    std::tuple<Out...> out{};
-    std::apply(
-        [&](Out&... o) {
-            (self->*operation)(o...);
-            put(*reply, o...);
-        },
-        out);
-    return NO_ERROR;
-}
+using servicekit::serveOut;
 
 // The proxy's const rows send through the same remote binder.
 BpTimerManager* writable(const BpTimerManager* proxy) {
@@ -235,7 +214,7 @@ status_t BnTimerManager::onTransact(uint32_t code, const Parcel& data, Parcel* r
         case TIMER_DEL_EPG_EVENT:
             return serve(this, &T::delEpgEvent, data, reply);
         case TIMER_GET_CLK_TIME:
-            return serveOut(this, &T::getClkTime, data, reply);
+            return serveOut<0>(this, &T::getClkTime, data, reply);
         case TIMER_GET_EPG_TIMER_EVENT_BY_INDEX: {
             if (!data.checkInterface(this)) return PERMISSION_DENIED;
             // The channel numbers do not travel: the service sees them as 0.
@@ -263,9 +242,9 @@ status_t BnTimerManager::onTransact(uint32_t code, const Parcel& data, Parcel* r
         case TIMER_GET_SLEEPER_STATE:
             return serve(this, &T::getSleeperState, data, reply);
         case TIMER_GET_ST_CLK_TIME:
-            return serveOut(this, &T::getStClkTime, data, reply);
+            return serveOut<0>(this, &T::getStClkTime, data, reply);
         case TIMER_GET_ST_ON_TIME:
-            return serveOut(this, &T::getStOnTime, data, reply);
+            return serveOut<0>(this, &T::getStOnTime, data, reply);
         case TIMER_GET_TIME_ZONE:
             return serve(this, &T::getTimeZone, data, reply);
         case TIMER_IS_EPG_SCHEDULE_RECORD_REMIDER_EXIST:
@@ -288,11 +267,11 @@ status_t BnTimerManager::onTransact(uint32_t code, const Parcel& data, Parcel* r
         case TIMER_SET_TIME_ZONE:
             return serve(this, &T::setTimeZone, data, reply);
         case TIMER_GET_OFF_MODE_STATUS:
-            return serveOut(this, &T::getOffModeStatus, data, reply);
+            return serveOut<0>(this, &T::getOffModeStatus, data, reply);
         case TIMER_SET_OFF_MODE_STATUS:
             return serve(this, &T::setOffModeStatus, data, reply);
         case TIMER_GET_ON_TIME:
-            return serveOut(this, &T::getOnTime, data, reply);
+            return serveOut<0>(this, &T::getOnTime, data, reply);
         case TIMER_SET_ON_TIME:
             return serve(this, &T::setOnTime, data, reply);
         case TIMER_SET_SLEEP_MODE_TIME:
@@ -314,7 +293,7 @@ status_t BnTimerManager::onTransact(uint32_t code, const Parcel& data, Parcel* r
         case TIMER_SETDEBUGMODE:
             return serve(this, &T::setDebugMode, data, reply);
         case TIMER_GETUTCTIMEOFFSET:
-            return serveOut(this, &T::getUTCTimeOffset, data, reply);
+            return serveOut<0>(this, &T::getUTCTimeOffset, data, reply);
         case TIMER_SETDAYLIGHTSAVINGSTATE:
             return serve(this, &T::setDaylightSavingState, data, reply);
         case TIMER_GETDAYLIGHTSAVINGSTATE:

@@ -56,6 +56,9 @@ inline tm untouchedTm() {
     return t;
 }
 
+// Where the fake service program registers its control binder.
+constexpr const char* kControlName = "timermanagertest.control";
+
 class FakeTimerManager : public BnTimerManager {
 public:
     void disconnect() override { note("disconnect"); }

@@ -9,22 +9,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <testsupport/BinderdEnvironment.h>
 #include <testsupport/EventLog.h>
+#include <testsupport/FakeServiceControl.h>
+#include <testsupport/FakeServiceTest.h>
+#include <testsupport/LookupLines.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
 
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "FakeServiceControl.h"
 #include "FakeTimerManager.h"
 
 using namespace android;
 using testing::ElementsAre;
-using testsupport::BinderdInstance;
 using testsupport::builtProgram;
 using testsupport::ChildProcess;
 using testsupport::eventually;
@@ -34,18 +35,7 @@ using timermanagertest::untouchedTm;
 
 namespace {
 
-class BinderEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        mBinderd = std::make_unique<BinderdInstance>();
-        ProcessState::self()->startThreadPool();  // death notices and events arrive on pool threads
-    }
-    void TearDown() override { mBinderd.reset(); }
-
-private:
-    std::unique_ptr<BinderdInstance> mBinderd;
-};
-testing::Environment* const gBinder = testing::AddGlobalTestEnvironment(new BinderEnvironment);
+testing::Environment* const gBinder = testing::AddGlobalTestEnvironment(new testsupport::BinderdEnvironment);
 
 class RecordingListener : public TimerManagerListener, public testsupport::EventLog {
 public:
@@ -73,44 +63,20 @@ sp<ITimerManagerService> lookedUpService() {
     return TimerManager::mTimerManagerService;
 }
 
-class TimerManagerClientTest : public testing::Test {
+class TimerManagerClientTest : public testsupport::FakeServiceTest {
 protected:
-    void TearDown() override {
-        // The next test starts from an empty lookup.
-        mService = ChildProcess();
-        EXPECT_TRUE(eventually([] { return lookedUpService() == nullptr; }));
-    }
-
+    TimerManagerClientTest()
+        : FakeServiceTest("timermanager_fake_service", "zorva.TimerManager",
+                          [] { return lookedUpService() == nullptr; }) {}
     void startService(bool refuse = false) {
-        std::vector<std::string> argv = builtProgram("timermanager_fake_service");
-        if (refuse) argv.push_back("--refuse");
-        mService = ChildProcess(argv);
-        ASSERT_TRUE(eventually(
-            [] { return defaultServiceManager()->checkService(String16("zorva.TimerManager")) != nullptr; }));
-        mControl = defaultServiceManager()->checkService(String16(timermanagertest::kControlName));
-        ASSERT_NE(mControl, nullptr);
+        FakeServiceTest::startService(refuse);
+        if (HasFatalFailure()) return;
+        sp<IBinder> control = defaultServiceManager()->checkService(String16(timermanagertest::kControlName));
+        ASSERT_NE(control, nullptr);
+        mFake = std::make_unique<testsupport::FakeServiceControl>(control);
     }
 
-    // Has the service send transaction `code` with (nEvt, ext1, ext2) to every client;
-    // returns when all of them have handled it.
-    void sendEvent(uint32_t code, int32_t nEvt, int32_t ext1, int32_t ext2) {
-        Parcel data, reply;
-        for (int32_t w : {int32_t(code), nEvt, ext1, ext2}) data.writeInt32(w);
-        ASSERT_EQ(mControl->transact(timermanagertest::kSendEvent, data, &reply, 0), NO_ERROR);
-    }
-    int32_t callsSeen() { return report().at(0); }
-    int32_t connectsSeen() { return report().at(1); }
-
-    ChildProcess mService;
-    sp<IBinder> mControl;
-
-private:
-    std::vector<int32_t> report() {
-        Parcel data, reply;
-        EXPECT_EQ(mControl->transact(timermanagertest::kReportCalls, data, &reply, 0), NO_ERROR);
-        const int32_t calls = reply.readInt32();
-        return {calls, reply.readInt32()};
-    }
+    std::unique_ptr<testsupport::FakeServiceControl> mFake;  // steers the service started last
 };
 
 TEST_F(TimerManagerClientTest, ConnectForwardsAndASecondConnectReusesTheLookup) {
@@ -129,14 +95,14 @@ TEST_F(TimerManagerClientTest, ConnectForwardsAndASecondConnectReusesTheLookup) 
     e.u16MajorNumber = 7;
     EXPECT_TRUE(first->getEpgTimerEventByIndex(e, 0));
     EXPECT_EQ(callArg(e), "{258,3,4,1000,60,2,300,42,7,0,0}");
-    EXPECT_EQ(callsSeen(), 4);
+    EXPECT_EQ(mFake->callsSeen(), 4);
 
     sp<TimerManager> second = TimerManager::connect();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(lookedUpService(), looked);  // no new lookup
     EXPECT_EQ(TimerManager::getTimerManagerService(), looked);
-    EXPECT_EQ(connectsSeen(), 2);
+    EXPECT_EQ(mFake->connectsSeen(), 2);
     EXPECT_EQ(second->getSleepModeTime(), 200);
 }
 
@@ -165,7 +131,7 @@ TEST_F(TimerManagerClientTest, EachEventReachesItsListenerOperation) {
     };
     std::vector<std::string> expected;
     for (uint32_t code = 1; code <= 14; ++code) {
-        sendEvent(code, int32_t(code), 0, -1);
+        mFake->sendEventToAll(code, int32_t(code), 0, -1);
         expected.push_back(std::string(names[code - 1]) + "(" + std::to_string(code) + ",0,-1)");
     }
     EXPECT_EQ(listener->events(), expected);
@@ -176,18 +142,18 @@ TEST_F(TimerManagerClientTest, EventsReachOnlyAnInstalledListener) {
     sp<TimerManager> client = TimerManager::connect();
     ASSERT_NE(client, nullptr);
     sp<RecordingListener> listener = new RecordingListener();
-    sendEvent(ITimerManagerClient::EVENT_ONE_SECOND_BEAT, 1, 2, 3);  // no listener yet: dropped
+    mFake->sendEventToAll(ITimerManagerClient::EVENT_ONE_SECOND_BEAT, 1, 2, 3);  // no listener yet: dropped
     client->setListener(listener);
-    sendEvent(ITimerManagerClient::EVENT_ONE_SECOND_BEAT, 4, 100, 0);
+    mFake->sendEventToAll(ITimerManagerClient::EVENT_ONE_SECOND_BEAT, 4, 100, 0);
     {
         OutputCapture capture;
-        sendEvent(15, 5, 5, 5);
+        mFake->sendEventToAll(15, 5, 5, 5);
         EXPECT_THAT(splitLines(capture.finish()),
                     ElementsAre(testing::MatchesRegex(
                         "W/ITimerManagerClient\\( [0-9]+ [0-9]+\\): Receive unknown code\\(0000000f\\)")));
     }
     client->setListener(nullptr);
-    sendEvent(ITimerManagerClient::EVENT_POWER_OFF, 13, 0, -1);
+    mFake->sendEventToAll(ITimerManagerClient::EVENT_POWER_OFF, 13, 0, -1);
     EXPECT_THAT(listener->events(), ElementsAre("PostEvent_OneSecondBeat(4,100,0)"));
 }
 
@@ -320,10 +286,10 @@ TEST_F(TimerManagerClientTest, DisconnectedClientAnswersEveryOperationWithoutATr
     sp<TimerManager> client = TimerManager::connect();
     ASSERT_NE(client, nullptr);
     client->disconnect();
-    EXPECT_EQ(callsSeen(), 1);  // the disconnect itself
+    EXPECT_EQ(mFake->callsSeen(), 1);  // the disconnect itself
     expectNotConnected(*client);
     client->disconnect();  // a second one does nothing
-    EXPECT_EQ(callsSeen(), 1);
+    EXPECT_EQ(mFake->callsSeen(), 1);
 }
 
 TEST_F(TimerManagerClientTest, NeverConnectedClientAnswersEveryOperationAtOnce) {
@@ -352,9 +318,9 @@ TEST_F(TimerManagerClientTest, ServiceDeathIsPostedOnceAndLeavesTheClientNeutral
     sp<TimerManager> again = TimerManager::connect();
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->isTimeFormat12Hrs());
-    sendEvent(ITimerManagerClient::EVENT_SIGNAL_LOCK, 1, 2, 3);
+    mFake->sendEventToAll(ITimerManagerClient::EVENT_SIGNAL_LOCK, 1, 2, 3);
     EXPECT_EQ(client->getTimeZone(), -1);
-    EXPECT_EQ(callsSeen(), 1);
+    EXPECT_EQ(mFake->callsSeen(), 1);
     EXPECT_THAT(listener->events(), ElementsAre("PostEvent_KvServiceDeadth(0,0,0)"));
 }
 
@@ -364,7 +330,7 @@ TEST_F(TimerManagerClientTest, RefusedConnectionGivesNullWithoutLookupMessages) 
     EXPECT_EQ(TimerManager::connect(), nullptr);
     EXPECT_THAT(splitLines(capture.finish()), ElementsAre());
     EXPECT_NE(lookedUpService(), nullptr);  // the service itself was found
-    EXPECT_EQ(connectsSeen(), 1);
+    EXPECT_EQ(mFake->connectsSeen(), 1);
 }
 
 // Without a registered service: three attempts (each with the library's own waiting),
@@ -375,23 +341,12 @@ TEST_F(TimerManagerClientTest, AbsentServiceIsAskedForThreeTimes) {
     platform::ScopedClock useClock(&clock);
     OutputCapture capture;
     EXPECT_EQ(TimerManager::connect(), nullptr);
-    const std::regex waiting(
-        R"(I/ServiceManager\( \d+ \d+\): Waiting for service zorva\.TimerManager\.\.\.)");
-    const std::regex notPublished(
-        R"(W/TimerManager\( \d+ \d+\): TimerManagerService not published, waiting\.\.\.)");
-    const std::regex failure(R"(E/TimerManager\( \d+ \d+\): Can't get zorva\.TimerManager service!)");
-    const std::regex lockTime(R"(\[Warning\],,0,This Function Costs Time [0-9]+\.[0-9]+ s)");
-    std::string shape;  // one letter per line, runs of library waits as one
-    for (const std::string& line : splitLines(capture.finish())) {
-        char letter = '?';
-        if (std::regex_match(line, waiting)) letter = 'i';
-        if (std::regex_match(line, notPublished)) letter = 'W';
-        if (std::regex_match(line, failure)) letter = 'E';
-        if (std::regex_match(line, lockTime)) letter = 'L';
-        if (letter == '?') ADD_FAILURE() << "unexpected line: " << line;
-        if (letter != 'i' || shape.empty() || shape.back() != 'i') shape += letter;
-    }
-    EXPECT_EQ(shape, "iWiWiEL");
+    const testsupport::LookupLines lookup = testsupport::classifyLookup(
+        splitLines(capture.finish()),
+        {"TimerManager", "zorva.TimerManager", "TimerManagerService not published, waiting...",
+         "Can't get zorva.TimerManager service!"});
+    EXPECT_EQ(lookup.shape, "iWiWiEL");
+    EXPECT_THAT(lookup.others, ElementsAre());
     EXPECT_GE(clock.sleptMicros(), 1000000u);  // the two half-second pauses at least
 }
 

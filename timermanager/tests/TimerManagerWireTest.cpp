@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <testsupport/InterfaceChecks.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/WireWords.h>
 
@@ -618,72 +619,27 @@ TEST(TimerManagerCallback, UnknownCodeIsLoggedUnderTheInterfaceName) {
     }
 }
 
-class RecordingEntry : public BnTimerManagerService {
-public:
-    sp<ITimerManager> connect(const sp<ITimerManagerClient>& client) override {
-        ++connects;
-        seen = client;
-        return answer;
-    }
-    int connects = 0;
-    sp<ITimerManagerClient> seen;
-    sp<ITimerManager> answer;
-};
-
 TEST(TimerManagerEntry, ConnectHandsOverTheCallbackAndReturnsTheMainInterface) {
-    sp<RecordingEntry> entry = new RecordingEntry();
-    sp<FakeTimerManager> main = new FakeTimerManager();
-    entry->answer = main;
-    sp<ITimerManagerService> proxy = new BpTimerManagerService(sp<IBinder>(entry));
-    sp<RecordingClient> client = new RecordingClient();
-    OutputCapture capture;
-    sp<ITimerManager> got = proxy->connect(client);
-    EXPECT_EQ(entry->seen.get(), static_cast<ITimerManagerClient*>(client.get()));
-    EXPECT_EQ(got.get(), static_cast<ITimerManager*>(main.get()));
-
-    entry->answer = nullptr;  // a refused connection
-    EXPECT_EQ(proxy->connect(client), nullptr);
-    EXPECT_THAT(splitLines(capture.finish()), ElementsAre());
-    EXPECT_EQ(entry->connects, 2);
+    testsupport::expectConnectHandsOver<BpTimerManagerService, BnTimerManagerService>(
+        sp<ITimerManager>(new FakeTimerManager()), sp<ITimerManagerClient>(new RecordingClient()));
+    testsupport::expectRefusedConnectGivesNull<BpTimerManagerService, BnTimerManagerService, ITimerManager>(
+        sp<ITimerManagerClient>(new RecordingClient()));
 }
 
 TEST(TimerManagerEntry, RequestCarriesOneBinderAfterTheToken) {
-    sp<Recorder> recorder = new Recorder();  // an empty reply holds no binder
-    sp<ITimerManagerService> proxy = new BpTimerManagerService(recorder);
-    sp<RecordingClient> client = new RecordingClient();
-    EXPECT_EQ(proxy->connect(client), nullptr);
-    EXPECT_EQ(recorder->code, 1u);
-    EXPECT_EQ(recorder->flags, 0u);
-    const Words prefix = token(kEntry);
-    ASSERT_GT(recorder->sent.size(), prefix.size());
-    EXPECT_EQ(Words(recorder->sent.begin(), recorder->sent.begin() + prefix.size()), prefix);
-    EXPECT_EQ(recorder->objects, 1u);
+    testsupport::expectConnectRequest<BpTimerManagerService>(sp<ITimerManagerClient>(new RecordingClient()),
+                                                             kEntry);
 }
 
 TEST(TimerManagerEntry, StubRefusesAWrongTokenAndOtherCodesSilently) {
-    sp<RecordingEntry> entry = new RecordingEntry();
-    Parcel data, reply;
-    request(data, kMain, {0});
-    EXPECT_EQ(entry->transact(1, data, &reply, 0), PERMISSION_DENIED);
-    Parcel data2, reply2;
-    request(data2, kEntry, {0});
-    OutputCapture capture;
-    EXPECT_EQ(entry->transact(2, data2, &reply2, 0), UNKNOWN_TRANSACTION);
-    EXPECT_THAT(splitLines(capture.finish()), ElementsAre());
-    EXPECT_EQ(entry->connects, 0);
+    testsupport::expectEntryStubRefuses<BnTimerManagerService, ITimerManager, ITimerManagerClient>(kMain,
+                                                                                                   kEntry);
 }
 
 TEST(TimerManagerInterfaces, DescriptorsAndLocalShortCut) {
-    EXPECT_EQ(String8(ITimerManager::descriptor), String8(kMain));
-    EXPECT_EQ(String8(ITimerManagerClient::descriptor), String8(kCallback));
-    EXPECT_EQ(String8(ITimerManagerService::descriptor), String8(kEntry));
-    sp<FakeTimerManager> local = new FakeTimerManager();
-    EXPECT_EQ(ITimerManager::asInterface(local).get(), static_cast<ITimerManager*>(local.get()));
-    EXPECT_EQ(ITimerManager::asInterface(nullptr), nullptr);
-    sp<Recorder> remote = new Recorder();
-    sp<ITimerManager> proxy = ITimerManager::asInterface(remote);
-    ASSERT_NE(proxy, nullptr);
-    EXPECT_EQ(proxy->asBinder().get(), static_cast<IBinder*>(remote.get()));
+    testsupport::expectDescriptorsAndLocalShortCut<ITimerManager, ITimerManagerClient, ITimerManagerService,
+                                                   BpTimerManager>(sp<ITimerManager>(new FakeTimerManager()),
+                                                                   kMain, kCallback, kEntry);
 }
 
 }  // namespace

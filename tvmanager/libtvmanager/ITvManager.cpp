@@ -1,6 +1,7 @@
 // Wire forms of the TV manager's three interfaces. Ordinary rows take their kinds
-// from the declared signature through callRemote/serve; rows with out-parameters,
-// byte arrays or a one-way call are written out where they stand.
+// from the declared signature through callRemote/serve, rows with out-parameters
+// through callForOut/Call and serveOut; rows with byte arrays or a one-way call are
+// written out where they stand.
 #include <tvmanager/ITvManager.h>
 #include <tvmanager/ITvManagerClient.h>
 #include <tvmanager/ITvManagerService.h>
@@ -16,8 +17,10 @@ using android::sp;
 using android::status_t;
 using android::String8;
 using servicekit::Call;
+using servicekit::callForOut;
 using servicekit::callRemote;
 using servicekit::serve;
+using servicekit::serveOut;
 
 SERVICEKIT_RECORD(TvTypeInfo, r.eTV_type, r.eATV_type, r.eDTV_type, r.eAUDIO_type, r.eSTB_type,
                   r.eIPEnable_type, r.u8RoutePath);
@@ -52,23 +55,6 @@ bool writeBytes(BpTvManager* proxy, uint32_t code, Loc location, Count count, co
     servicekit::putArray(call.data(), buffer, count);
     call.send();
     return call.result<bool>();
-}
-
-// Rows without arguments whose reply is one out-parameter.
-template <class Out>
-void callForOut(BpTvManager* proxy, uint32_t code, Out& out) {
-    TvCall call(proxy, code);
-    call.send();
-    call.out(out);
-}
-
-template <class Out>
-status_t serveOut(ITvManager* self, void (ITvManager::*op)(Out&), const Parcel& data, Parcel* reply) {
-    if (!data.enforceInterface(ITvManager::descriptor)) return android::PERMISSION_DENIED;
-    Out out{};
-    (self->*op)(out);
-    servicekit::put(*reply, out);
-    return android::NO_ERROR;
 }
 
 enum class Direction { Read, Write };
@@ -330,41 +316,21 @@ status_t BnTvManager::onTransact(uint32_t code, const Parcel& data, Parcel* repl
         case TVMANAGER_WRITETOFLASHBYBANK: return serveBytes(Direction::Write, this, &Tv::writeToFlashByBank, data, reply);
         case TVMANAGER_WRITETOFLASHBYADDR: return serveBytes(Direction::Write, this, &Tv::writeToFlashByAddr, data, reply);
 
-        case TVMANAGER_GET_SYSTEM_BOARD_NAME: return serveOut(this, &Tv::getSystemBoardName, data, reply);
-        case TVMANAGER_GET_SYSTEM_PANEL_NAME: return serveOut(this, &Tv::getSystemPanelName, data, reply);
-        case TVMANAGER_GET_SYSTEM_SW_VERSION: return serveOut(this, &Tv::getSystemSoftwareVersion, data, reply);
-        case TVMANAGER_GET_TVINFO: return serveOut(this, &Tv::getTvInfo, data, reply);
+        case TVMANAGER_GET_SYSTEM_BOARD_NAME: return serveOut<0>(this, &Tv::getSystemBoardName, data, reply);
+        case TVMANAGER_GET_SYSTEM_PANEL_NAME: return serveOut<0>(this, &Tv::getSystemPanelName, data, reply);
+        case TVMANAGER_GET_SYSTEM_SW_VERSION: return serveOut<0>(this, &Tv::getSystemSoftwareVersion, data, reply);
+        case TVMANAGER_GET_TVINFO: return serveOut<0>(this, &Tv::getTvInfo, data, reply);
+        case TVMANAGER_GETDIVXDRMREGINFO: return serveOut<1>(this, &Tv::getDivxDrmRegistrationInformation, data, reply);
+        case TVMANAGER_GETVEXOINTERFACECOMMAND: return serveOut<0>(this, &Tv::getVexoInterfaceCommand, data, reply);
+        case TVMANAGER_GETCOMPILERFLAG: return serveOut<1>(this, &Tv::getCompilerFlag, data, reply);
             // clang-format on
 
-        // Out-parameters: locals made by the stub, sent after the call.
+        // The table of 38 values the operation fills, sent after the call.
         case TVMANAGER_GET_SOURCE_LIST: {
             if (!data.enforceInterface(descriptor)) return android::PERMISSION_DENIED;
             int32_t table[38] = {};
             getSourceList(table);
             servicekit::put(*reply, table);
-            return android::NO_ERROR;
-        }
-        case TVMANAGER_GETDIVXDRMREGINFO: {
-            if (!data.enforceInterface(descriptor)) return android::PERMISSION_DENIED;
-            const int32_t drmOpMode = servicekit::read<int32_t>(data);
-            TvDivxDrmRegistrationInfo info{};
-            getDivxDrmRegistrationInformation(drmOpMode, info);
-            servicekit::put(*reply, info);
-            return android::NO_ERROR;
-        }
-        case TVMANAGER_GETVEXOINTERFACECOMMAND: {
-            if (!data.enforceInterface(descriptor)) return android::PERMISSION_DENIED;
-            String8 cmd;
-            const bool result = getVexoInterfaceCommand(cmd);
-            servicekit::put(*reply, cmd, result);
-            return android::NO_ERROR;
-        }
-        case TVMANAGER_GETCOMPILERFLAG: {
-            if (!data.enforceInterface(descriptor)) return android::PERMISSION_DENIED;
-            const String8 flag = servicekit::read<String8>(data);
-            String8 value;
-            getCompilerFlag(flag, value);
-            servicekit::put(*reply, value);
             return android::NO_ERROR;
         }
         // The count after the call, then that many values, without a bound. An

@@ -11,11 +11,8 @@
 #include <tvmanager/ITvManagerClient.h>
 #include <tvmanager/ITvManagerService.h>
 
-#include <binder/IPCThreadState.h>
-#include <binder/IServiceManager.h>
-#include <binder/Parcel.h>
-#include <binder/ProcessState.h>
 #include <platform/Console.h>
+#include <testsupport/FakeService.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -39,7 +36,6 @@ struct Shared {
     int32_t source = 0;
     int connections = 0;
     std::vector<std::string> trace;
-    std::vector<sp<ITvManagerClient>> clients;
 } shared;
 
 void blockUntilReleased() {
@@ -50,26 +46,11 @@ void blockUntilReleased() {
     shared.held = false;
 }
 
-// Any code, as the callback proxy would send it (codes without an event too).
-void sendEvent(uint32_t code, int32_t nEvt, int32_t ext1, int32_t ext2) {
-    std::vector<sp<ITvManagerClient>> clients;
-    {
-        std::lock_guard<std::mutex> lock(shared.mutex);
-        clients = shared.clients;
-    }
-    for (const sp<ITvManagerClient>& c : clients) {
-        android::Parcel data, reply;
-        data.writeInterfaceToken(ITvManagerClient::descriptor);
-        data.writeInt32(nEvt);
-        data.writeInt32(ext1);
-        data.writeInt32(ext2);
-        android::IInterface::asBinder(c)->transact(code, data, &reply, 0);
-    }
-}
-
 class FakeTv : public tvtest::RecordingTvManager {
 public:
-    explicit FakeTv(int id) : mId(id) {}
+    FakeTv(testsupport::FakeSessions* sessions, const sp<ITvManagerClient>&)
+        : mSessions(sessions), mId(nextId()) {}
+    int calls() { return int(RecordingTvManager::calls().size()); }  // for the entry's report
 
     bool setInputSource(int32_t s) override { return switchTo(s); }
     bool setInputSource(int32_t s, bool, bool, bool) override { return switchTo(s); }
@@ -100,13 +81,17 @@ public:
             return true;
         }
         if (sscanf(cmd.string(), "event %u %d %d %d", &code, &a, &b, &c) == 4) {
-            sendEvent(code, a, b, c);
+            mSessions->sendToAll(code, a, b, c);  // any code, as the callback proxy would send it
             return true;
         }
         return false;
     }
 
 private:
+    static int nextId() {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        return ++shared.connections;
+    }
     bool switchTo(int32_t s) {
         {
             std::lock_guard<std::mutex> lock(shared.mutex);
@@ -118,22 +103,11 @@ private:
         shared.source = s;
         return true;
     }
+    testsupport::FakeSessions* mSessions;
     int mId;
 };
 
-class FakeEntry : public BnTvManagerService {
-public:
-    explicit FakeEntry(bool refuse) : mRefuse(refuse) {}
-    sp<ITvManager> connect(const sp<ITvManagerClient>& client) override {
-        std::lock_guard<std::mutex> lock(shared.mutex);
-        if (mRefuse) return nullptr;
-        shared.clients.push_back(client);
-        return new FakeTv(++shared.connections);
-    }
-
-private:
-    bool mRefuse;
-};
+using Entry = testsupport::FakeEntry<BnTvManagerService, ITvManager, ITvManagerClient, FakeTv>;
 
 }  // namespace
 
@@ -141,9 +115,5 @@ int main(int argc, char** argv) {
     platform::initConsole();
     bool refuse = false;
     for (int i = 1; i < argc; ++i) refuse = refuse || strcmp(argv[i], "--refuse") == 0;
-    sp<android::ProcessState> process = android::ProcessState::self();
-    android::defaultServiceManager()->addService(android::String16("zorva.TvManager"), new FakeEntry(refuse));
-    process->startThreadPool();
-    android::IPCThreadState::self()->joinThreadPool();
-    return 0;
+    return testsupport::serveFakeService("zorva.TvManager", new Entry(refuse));
 }

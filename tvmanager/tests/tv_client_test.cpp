@@ -7,7 +7,9 @@
 #include <binder/ProcessState.h>
 #include <gtest/gtest.h>
 #include <platform/Clock.h>
+#include <testsupport/BinderdEnvironment.h>
 #include <testsupport/EventLog.h>
+#include <testsupport/LookupLines.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
 
@@ -26,19 +28,7 @@ using testsupport::eventually;
 
 namespace {
 
-class BinderEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        setvbuf(stdout, nullptr, _IOLBF, 0);  // log lines reach a capture as they are written
-        mBinderd = std::make_unique<testsupport::BinderdInstance>();
-        android::ProcessState::self()->startThreadPool();
-    }
-    void TearDown() override { mBinderd.reset(); }
-
-private:
-    std::unique_ptr<testsupport::BinderdInstance> mBinderd;
-};
-::testing::Environment* const gBinder = ::testing::AddGlobalTestEnvironment(new BinderEnvironment());
+testing::Environment* const gBinder = testing::AddGlobalTestEnvironment(new testsupport::BinderdEnvironment);
 
 bool registered() {
     return android::defaultServiceManager()->checkService(String16("zorva.TvManager")) != nullptr;
@@ -242,13 +232,13 @@ TEST_F(TvManagerClient, AbsentServiceFailsAfterThreeLookups) {
     platform::ScopedClock useClock(&clock);
     testsupport::OutputCapture out;
     EXPECT_EQ(TvManager::connect(), nullptr);
-    const std::string lines = out.finish();
-    const std::string ids =
-        "( " + std::to_string(getpid()) + " " + std::to_string(testsupport::currentTid()) + "): ";
-    EXPECT_EQ(countOf(lines, "W/TvManager" + ids + "TvManagerService not published, waiting...\n"), 2);
-    EXPECT_EQ(countOf(lines, "E/TvManager" + ids + "Can't get zorva.TvManager service!\n"), 1);
-    EXPECT_EQ(countOf(lines, "[Warning],,0,This Function Costs Time "), 1);
-    EXPECT_EQ(countOf(lines, "Waiting for service zorva.TvManager..."), 15);  // five per attempt
+    const testsupport::LookupLines lookup = testsupport::classifyLookup(
+        testsupport::splitLines(out.finish()),
+        {"TvManager", "zorva.TvManager", "TvManagerService not published, waiting...",
+         "Can't get zorva.TvManager service!"});
+    EXPECT_EQ(lookup.shape, "iWiWiEL");
+    EXPECT_EQ(lookup.others, std::vector<std::string>{});
+    EXPECT_EQ(lookup.waits, 15);  // five per attempt
     EXPECT_EQ(clock.sleptMicros(), 15 * 1000000u + 2 * 500000u);
 
     // Every forwarding call looks again, then answers its neutral result.

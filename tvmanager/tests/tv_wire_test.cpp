@@ -11,6 +11,7 @@
 #include <binder/Parcel.h>
 #include <gtest/gtest.h>
 #include <servicekit/Marshal.h>
+#include <testsupport/InterfaceChecks.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/WireWords.h>
 
@@ -1097,69 +1098,31 @@ TEST(TvManagerClientStub, LogsUnknownCodesBeforeTheDefaultHandling) {
 
 // ---- ITvManagerService ----
 
-class Entry : public BnTvManagerService {
-public:
-    sp<ITvManager> connect(const sp<ITvManagerClient>& client) override {
-        received = client;
-        return answer;
-    }
-    sp<ITvManagerClient> received;
-    sp<ITvManager> answer;
-};
-
 TEST(TvManagerService, ConnectHandsOverTheClientAndReturnsTheMainInterface) {
-    sp<Entry> entry = new Entry();
-    entry->answer = new tvtest::RecordingTvManager();
-    sp<ITvManagerService> proxy = new BpTvManagerService(sp<IBinder>(entry));
-    sp<RecordingClient> client = new RecordingClient();
-    sp<ITvManager> main = proxy->connect(client);
-    EXPECT_EQ(main.get(), entry->answer.get());  // a local object comes back as itself
-    EXPECT_EQ(entry->received.get(), static_cast<ITvManagerClient*>(client.get()));
+    testsupport::expectConnectHandsOver<BpTvManagerService, BnTvManagerService>(
+        sp<ITvManager>(new tvtest::RecordingTvManager()), sp<ITvManagerClient>(new RecordingClient()));
 }
 
 TEST(TvManagerService, RefusalGivesANullInterface) {
-    sp<Entry> entry = new Entry();
-    sp<ITvManagerService> proxy = new BpTvManagerService(sp<IBinder>(entry));
-    EXPECT_EQ(proxy->connect(new RecordingClient()), nullptr);
-    ASSERT_NE(entry->received, nullptr);
+    testsupport::expectRefusedConnectGivesNull<BpTvManagerService, BnTvManagerService, ITvManager>(
+        sp<ITvManagerClient>(new RecordingClient()));
 }
 
 TEST(TvManagerService, ConnectWritesTheClientAsABinderObject) {
-    sp<Recorder> remote = new Recorder("zorva.ITvManagerService");
-    sp<ITvManagerService> proxy = new BpTvManagerService(remote);
-    EXPECT_EQ(proxy->connect(new RecordingClient()), nullptr);  // the recorder's empty reply
-    EXPECT_EQ(remote->lastCode, 1u);
-    EXPECT_EQ(remote->lastFlags, 0u);
-    EXPECT_TRUE(remote->tokenOk);
-    EXPECT_FALSE(remote->request.empty());
+    testsupport::expectConnectRequest<BpTvManagerService>(sp<ITvManagerClient>(new RecordingClient()),
+                                                          "zorva.ITvManagerService");
 }
 
 TEST(TvManagerService, StubRefusesWrongTokenAndPassesOtherCodesOnSilently) {
-    sp<Entry> entry = new Entry();
-    {
-        Parcel data, reply;
-        request(data, "zorva.ITvManager", {});
-        EXPECT_EQ(entry->transact(1, data, &reply, 0), android::PERMISSION_DENIED);
-    }
-    {
-        Parcel data, reply;
-        request(data, "zorva.ITvManagerService", {});
-        testsupport::OutputCapture out;
-        EXPECT_EQ(entry->transact(2, data, &reply, 0), android::UNKNOWN_TRANSACTION);
-        EXPECT_EQ(out.finish(), "");
-    }
-    EXPECT_EQ(entry->received, nullptr);
+    testsupport::expectEntryStubRefuses<BnTvManagerService, ITvManager, ITvManagerClient>(
+        "zorva.ITvManager", "zorva.ITvManagerService");
 }
 
 TEST(TvManagerInterfaces, DescriptorsAndLocalShortCut) {
-    EXPECT_EQ(String8(ITvManager::descriptor), String8("zorva.ITvManager"));
-    EXPECT_EQ(String8(ITvManagerClient::descriptor), String8("zorva.ITvManagerClient"));
-    EXPECT_EQ(String8(ITvManagerService::descriptor), String8("zorva.ITvManagerService"));
-    sp<tvtest::RecordingTvManager> local = new tvtest::RecordingTvManager();
-    EXPECT_EQ(ITvManager::asInterface(local).get(), static_cast<ITvManager*>(local.get()));
-    EXPECT_EQ(ITvManager::asInterface(nullptr), nullptr);
-    sp<Recorder> remote = new Recorder("zorva.ITvManager");
-    EXPECT_NE(dynamic_cast<BpTvManager*>(ITvManager::asInterface(remote).get()), nullptr);
+    testsupport::expectDescriptorsAndLocalShortCut<ITvManager, ITvManagerClient, ITvManagerService,
+                                                   BpTvManager>(
+        sp<ITvManager>(new tvtest::RecordingTvManager()), "zorva.ITvManager", "zorva.ITvManagerClient",
+        "zorva.ITvManagerService");
 }
 
 }  // namespace

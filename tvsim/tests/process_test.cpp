@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <testsupport/BinderdEnvironment.h>
 #include <testsupport/EventLog.h>
 #include <testsupport/Process.h>
 
@@ -28,25 +29,13 @@ using android::defaultServiceManager;
 using android::sp;
 using android::String16;
 using android::String8;
-using testsupport::BinderdInstance;
 using testsupport::builtProgram;
 using testsupport::ChildProcess;
 using testsupport::eventually;
 
 namespace {
 
-class BinderEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        mBinderd = std::make_unique<BinderdInstance>();
-        android::ProcessState::self()->startThreadPool();  // events arrive on pool threads
-    }
-    void TearDown() override { mBinderd.reset(); }
-
-private:
-    std::unique_ptr<BinderdInstance> mBinderd;
-};
-testing::Environment* const gBinder = testing::AddGlobalTestEnvironment(new BinderEnvironment);
+testing::Environment* const gBinder = testing::AddGlobalTestEnvironment(new testsupport::BinderdEnvironment);
 
 std::vector<std::string> tvsim(std::vector<std::string> args) {
     std::vector<std::string> argv = builtProgram("tvsim");

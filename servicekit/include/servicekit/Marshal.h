@@ -4,9 +4,10 @@
 // encode and one decode (Wire<T>). Ordinary operations are then written once:
 //   proxy:  bool BpX::op(int32_t a) { return callRemote<bool>(this, X_OP, a); }
 //   stub:   case X_OP: return serve(this, &IX::op, data, reply);
-// Both sides take their kinds from the same declared signature. Rows whose two
-// sides differ on purpose, or that carry out-parameters, are written out with
-// Call and readArgs/put/get, still through the same kinds.
+// Both sides take their kinds from the same declared signature; rows with
+// out-parameters go through callForOut (or Call) and serveOut<inputs>. Rows whose two
+// sides differ on purpose are written out with Call and readArgs/put/get, still
+// through the same kinds.
 #pragma once
 
 #include <android/log.h>
@@ -81,6 +82,28 @@ struct Wire<T[N]> {
     static void read(const Parcel& p, T (&v)[N]) {
         for (T& e : v) Wire<T>::read(p, e);
     }
+};
+
+// bytes[N]: N bytes as they lie in memory, zero-padded to whole words on writing
+// (write(ptr, N)) and read back with read(ptr, N); a read that finds fewer than N
+// bytes in the parcel leaves the memory as it was.
+struct Bytes {
+    void* data;
+    size_t size;
+};
+inline Bytes bytes(void* data, size_t size) {
+    return {data, size};
+}
+// The memory image of an object; a const object is only ever written.
+template <class T>
+Bytes bytes(T& object) {
+    static_assert(std::is_trivially_copyable_v<T>, "only plain memory travels as bytes");
+    return {const_cast<void*>(static_cast<const void*>(&object)), sizeof(T)};
+}
+template <>
+struct Wire<Bytes> {
+    static void write(Parcel& p, const Bytes& v) { p.write(v.data, v.size); }
+    static void read(const Parcel& p, const Bytes& v) { p.read(v.data, v.size); }
 };
 
 // A field that is sent with its own kind but read back narrowed to Narrow
@@ -211,6 +234,60 @@ status_t serve(Self* self, R (I::*operation)(A...), const Parcel& data, Parcel* 
         Wire<Plain<R>>::write(*reply, std::apply(invoke, args));
     }
     return android::NO_ERROR;
+}
+
+// A proxy row without arguments whose reply is out-parameters only, read in order.
+template <class I, class... Out>
+void callForOut(android::BpInterface<I>* proxy, uint32_t code, Out&... out) {
+    Call<I> call(proxy, code);
+    call.send();
+    call.out(out...);
+}
+
+namespace detail {
+
+// The stub's local for a parameter: the pointee of a pointer, the value of a reference.
+template <class P>
+struct Local {
+    using type = Plain<P>;
+    static type& arg(type& v) { return v; }
+};
+template <class T>
+struct Local<T*> {
+    using type = T;
+    static T* arg(T& v) { return &v; }
+};
+
+template <size_t NIn, class I, class Self, class R, class... A, size_t... K>
+status_t serveOut(Self* self, R (I::*operation)(A...), const Parcel& data, Parcel* reply,
+                  std::index_sequence<K...>) {
+    if (!data.enforceInterface(I::descriptor)) return android::PERMISSION_DENIED;
+    std::tuple<typename Local<A>::type...> locals{};
+    ((K < NIn ? get(data, std::get<K>(locals)) : void()), ...);
+    auto invoke = [&] { return (static_cast<I*>(self)->*operation)(Local<A>::arg(std::get<K>(locals))...); };
+    auto putOutputs = [&] { ((K >= NIn ? put(*reply, std::get<K>(locals)) : void()), ...); };
+    if constexpr (std::is_void_v<R>) {
+        invoke();
+        putOutputs();
+    } else {
+        const R result = invoke();
+        putOutputs();
+        put(*reply, result);
+    }
+    return android::NO_ERROR;
+}
+
+}  // namespace detail
+
+// The stub case of a row with out-parameters: the first NIn parameters are read from
+// the request (a pointer parameter gets the address of a local holding the value
+// sent), the others are default-constructed locals that the operation fills; they
+// are written after the call, before the result. A change the operation makes to an
+// input does not travel back.
+template <size_t NIn, class I, class Self, class R, class... A>
+status_t serveOut(Self* self, R (I::*operation)(A...), const Parcel& data, Parcel* reply) {
+    static_assert(NIn <= sizeof...(A), "more inputs than parameters");
+    return detail::serveOut<NIn>(self, operation, data, reply, std::index_sequence_for<A...>{});
 }
 
 // Callback stubs log codes they do not know before the library's default handling.
