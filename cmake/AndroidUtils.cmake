@@ -18,6 +18,12 @@ set_target_properties(android::utils PROPERTIES
   IMPORTED_LOCATION "${ANDROID_UTILS_LIBRARY}"
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${ANDROID_UTILS_INCLUDE_DIR}"
   INTERFACE_INCLUDE_DIRECTORIES "${ANDROID_UTILS_INCLUDE_DIR}")
+# libcutils (native handles) lives beside it.
+add_library(android::cutils SHARED IMPORTED GLOBAL)
+set_target_properties(android::cutils PROPERTIES
+  IMPORTED_LOCATION "${ANDROID_UTILS_LIBRARY_DIR}/libcutils.so"
+  INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${ANDROID_UTILS_INCLUDE_DIR}"
+  INTERFACE_INCLUDE_DIRECTORIES "${ANDROID_UTILS_INCLUDE_DIR}")
 # libutils' own dependencies (liblog, libcutils, libbacktrace) live beside it.
 set_property(TARGET android::utils APPEND PROPERTY INTERFACE_LINK_OPTIONS
   "LINKER:-rpath,${ANDROID_UTILS_LIBRARY_DIR}" "LINKER:-rpath-link,${ANDROID_UTILS_LIBRARY_DIR}")

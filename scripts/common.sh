@@ -65,6 +65,23 @@ install_and_consume() {
   fi
 }
 
+# consume_compat <work dir>: builds tests/compat against the prefix that
+# install_and_consume left in <work dir>/prefix and runs its programs through the
+# prefix's binderd.
+consume_compat() {
+  local work
+  work="$(cd "$1" && pwd)"
+  local prefix="$work/prefix" compat="$work/compat"
+  cmake -S "$ROOT/tests/compat" -B "$compat" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >"$work/compat-configure.log"
+  cmake --build "$compat" >"$work/compat-build.log"
+  if grep -e "$ROOT/platform" -e "$BUILD_ROOT/host/" "$compat/build.ninja" >/dev/null; then
+    echo "compat: build refers to the source or build tree" >&2
+    return 1
+  fi
+  bash "$ROOT/tests/compat/run.sh" "$compat" "$prefix/bin/binderd"
+}
+
 # ---- tvsim (the simulated television) -------------------------------------------------
 
 # start_tvsim <bin dir>: starts a private binderd and a tvsim with the built-in scenario,

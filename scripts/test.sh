@@ -59,6 +59,8 @@ stage "armhf: tests" run_tests "$BUILD_ROOT/armhf"
 stage "fuzz" "$ROOT/scripts/fuzz.sh" 20
 
 stage "install + consumer" install_and_consume "$BUILD_ROOT/host" "$BUILD_ROOT/install-check"
+# Platform-style programs against the installed library, through the installed binderd.
+stage "install + compat" consume_compat "$BUILD_ROOT/install-check"
 # The installed client libraries against the installed tvsim (examples/consumer).
 stage "install + tvsim consumer" consume_services "$BUILD_ROOT/install-check"
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace platform {
 
@@ -11,6 +12,17 @@ Mutex::Mutex() {
     pthread_mutex_init(&mMutex, nullptr);
 }
 Mutex::Mutex(const char*) : Mutex() {}
+Mutex::Mutex(int type, const char*) {
+    if (type == SHARED) {
+        pthread_mutexattr_t attr;
+        pthread_mutexattr_init(&attr);
+        pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+        pthread_mutex_init(&mMutex, &attr);
+        pthread_mutexattr_destroy(&attr);
+    } else {
+        pthread_mutex_init(&mMutex, nullptr);
+    }
+}
 Mutex::~Mutex() {
     pthread_mutex_destroy(&mMutex);
 }
@@ -23,6 +35,16 @@ void Mutex::unlock() {
 }
 android::status_t Mutex::tryLock() {
     return -pthread_mutex_trylock(&mMutex);
+}
+// pthread takes an absolute deadline on the realtime clock; the kernel does the waiting.
+android::status_t Mutex::timedLock(nsecs_t timeoutNs) {
+    if (timeoutNs < 0) timeoutNs = 0;
+    timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    const nsecs_t nanos = deadline.tv_nsec + timeoutNs % 1000000000;
+    deadline.tv_sec += time_t(timeoutNs / 1000000000 + nanos / 1000000000);
+    deadline.tv_nsec = long(nanos % 1000000000);
+    return -pthread_mutex_timedlock(&mMutex, &deadline);
 }
 
 namespace {

@@ -82,7 +82,7 @@ std::string dumpParcel(const android::Parcel& parcel) {
         }
     }
     out += ")";
-    const android::binder_size_t* objects = parcel.objects();
+    const size_t* objects = parcel.objects();
     for (size_t i = 0; i < parcel.objectsCount(); ++i) {
         if (objects[i] > size || size - objects[i] < sizeof(android::flat_binder_object)) continue;
         android::flat_binder_object obj;

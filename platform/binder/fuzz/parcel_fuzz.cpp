@@ -29,11 +29,11 @@ struct Borrowed {
     int releases = 0;
 };
 
-void release(Parcel*, const uint8_t*, size_t, const binder_size_t*, size_t, void* cookie) {
+void release(Parcel*, const uint8_t*, size_t, const size_t*, size_t, void* cookie) {
     static_cast<Borrowed*>(cookie)->releases++;
 }
 
-void makeReceivable(std::vector<uint8_t>& data, const std::vector<binder_size_t>& offsets,
+void makeReceivable(std::vector<uint8_t>& data, const std::vector<size_t>& offsets,
                     FuzzedDataProvider& fdp) {
     for (size_t i = 0; i + 4 <= data.size(); i++) {
         uint32_t type;
@@ -43,7 +43,7 @@ void makeReceivable(std::vector<uint8_t>& data, const std::vector<binder_size_t>
             memcpy(&data[i], &type, 4);
         }
     }
-    for (binder_size_t off : offsets) {
+    for (size_t off : offsets) {
         if (off > data.size() || data.size() - off < sizeof(flat_binder_object)) continue;
         flat_binder_object obj{};
         obj.flags = 0x17f;
@@ -199,10 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     FuzzedDataProvider fdp(input, size);
     const int32_t strongBefore = gLocal->getStrongCount();
 
-    std::vector<binder_size_t> offsets(fdp.ConsumeIntegralInRange<size_t>(0, 8));
-    for (binder_size_t& off : offsets) {
-        off = fdp.ConsumeBool() ? fdp.ConsumeIntegralInRange<binder_size_t>(0, 256)
-                                : fdp.ConsumeIntegral<binder_size_t>();
+    std::vector<size_t> offsets(fdp.ConsumeIntegralInRange<size_t>(0, 8));
+    for (size_t& off : offsets) {
+        off = fdp.ConsumeBool() ? fdp.ConsumeIntegralInRange<size_t>(0, 256)
+                                : fdp.ConsumeIntegral<size_t>();
     }
     std::vector<uint8_t> data = fdp.ConsumeBytes<uint8_t>(fdp.ConsumeIntegralInRange<size_t>(0, 512));
     makeReceivable(data, offsets, fdp);

@@ -36,7 +36,26 @@ struct ReceivedBuffer {
     uint32_t objectCount;
     size_t dataSize;
     uint8_t* data() { return reinterpret_cast<uint8_t*>(this + 1); }
-    uint64_t* objects() { return reinterpret_cast<uint64_t*>(data() + align8(dataSize)); }
+    size_t* objects() { return reinterpret_cast<size_t*>(data() + align8(dataSize)); }
+};
+
+// A parcel's offsets as the wire carries them (64 bits each), borrowed where size_t
+// already is that wide.
+class WireOffsets {
+public:
+    WireOffsets(const size_t* offsets, size_t count) {
+        if (sizeof(size_t) == sizeof(uint64_t)) {
+            mOffsets = reinterpret_cast<const uint64_t*>(offsets);
+        } else {
+            mCopy.assign(offsets, offsets + count);
+            mOffsets = mCopy.data();
+        }
+    }
+    void* data() const { return const_cast<uint64_t*>(mOffsets); }
+
+private:
+    const uint64_t* mOffsets;
+    std::vector<uint64_t> mCopy;
 };
 
 }  // namespace
@@ -87,7 +106,7 @@ pid_t IPCThreadState::getCallingPid() const {
     return mCallingPid;
 }
 
-uid_t IPCThreadState::getCallingUid() const {
+int IPCThreadState::getCallingUid() const {
     return mCallingUid;
 }
 
@@ -175,6 +194,7 @@ status_t IPCThreadState::sendTransaction(int32_t handle, uint32_t code, const Pa
     if (!parcelFits(dataSize, count)) return FAILED_TRANSACTION;
     const size_t length = parcelFrameLength(sizeof(TransactionRequest), dataSize, count);
     mProcess->acquireLocalObjects(data.ipcData(), dataSize, data.ipcObjects(), count);
+    const WireOffsets wire(data.ipcObjects(), count);
     struct {
         FrameHeader h;
         TransactionRequest tr;
@@ -184,7 +204,7 @@ status_t IPCThreadState::sendTransaction(int32_t handle, uint32_t code, const Pa
     iovec iov[4] = {{&head, sizeof head},
                     {const_cast<uint8_t*>(data.ipcData()), dataSize},
                     {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize},
-                    {const_cast<binder_size_t*>(data.ipcObjects()), count * sizeof(uint64_t)}};
+                    {wire.data(), count * sizeof(uint64_t)}};
     if (!transport::writeAll(mSocket, iov, 4)) {
         mBroken = true;
         return FAILED_TRANSACTION;
@@ -208,6 +228,7 @@ status_t IPCThreadState::sendReply(const Parcel& reply, status_t status) {
     if (!parcelFits(dataSize, count)) return sendReply(Parcel(), FAILED_TRANSACTION);
     const size_t length = parcelFrameLength(sizeof(ReplyRequest), dataSize, count);
     mProcess->acquireLocalObjects(reply.ipcData(), dataSize, reply.ipcObjects(), count);
+    const WireOffsets wire(reply.ipcObjects(), count);
     struct {
         FrameHeader h;
         ReplyRequest rr;
@@ -216,7 +237,7 @@ status_t IPCThreadState::sendReply(const Parcel& reply, status_t status) {
     iovec iov[4] = {{&head, sizeof head},
                     {const_cast<uint8_t*>(reply.ipcData()), dataSize},
                     {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize},
-                    {const_cast<binder_size_t*>(reply.ipcObjects()), count * sizeof(uint64_t)}};
+                    {wire.data(), count * sizeof(uint64_t)}};
     if (!transport::writeAll(mSocket, iov, 4)) {
         mBroken = true;
         return NO_ERROR;
@@ -297,19 +318,24 @@ status_t IPCThreadState::waitForResponse(Parcel* reply, bool oneway) {
 void IPCThreadState::fillParcel(Parcel* parcel, const uint8_t* data, size_t dataSize, const uint8_t* offsets,
                                 size_t objectCount, uint32_t bufferToken) {
     ReceivedBuffer* buf = static_cast<ReceivedBuffer*>(
-        malloc(sizeof(ReceivedBuffer) + align8(dataSize) + objectCount * sizeof(uint64_t)));
+        malloc(sizeof(ReceivedBuffer) + align8(dataSize) + objectCount * sizeof(size_t)));
     buf->process = mProcess.get();
     buf->token = bufferToken;
     buf->objectCount = uint32_t(objectCount);
     buf->dataSize = dataSize;
     memcpy(buf->data(), data, dataSize);
-    memcpy(buf->objects(), offsets, objectCount * sizeof(uint64_t));
+    // An offset too large for size_t lies beyond the data: the parcel drops such a table.
+    for (size_t i = 0; i < objectCount; ++i) {
+        uint64_t offset;
+        memcpy(&offset, offsets + i * sizeof offset, sizeof offset);
+        buf->objects()[i] = offset > SIZE_MAX ? SIZE_MAX : size_t(offset);
+    }
     mProcess->pinReceivedHandles(buf->data(), dataSize, buf->objects(), objectCount);
     parcel->ipcSetDataReference(buf->data(), dataSize, buf->objects(), objectCount,
                                 &IPCThreadState::freeBuffer, buf);
 }
 
-void IPCThreadState::freeBuffer(Parcel*, const uint8_t*, size_t, const binder_size_t*, size_t, void* cookie) {
+void IPCThreadState::freeBuffer(Parcel*, const uint8_t*, size_t, const size_t*, size_t, void* cookie) {
     ReceivedBuffer* buf = static_cast<ReceivedBuffer*>(cookie);
     ProcessState* proc = buf->process;
     proc->unpinReceivedHandles(buf->data(), buf->dataSize, buf->objects(), buf->objectCount);

@@ -71,7 +71,7 @@ inline bool padSize(size_t len, size_t* out) {
     return true;
 }
 
-void noRelease(Parcel*, const uint8_t*, size_t, const binder_size_t*, size_t, void*) {}
+void noRelease(Parcel*, const uint8_t*, size_t, const size_t*, size_t, void*) {}
 
 BBinder* localFromCookie(binder_uintptr_t cookie) {
     return reinterpret_cast<BBinder*>(static_cast<uintptr_t>(cookie));
@@ -278,7 +278,7 @@ status_t Parcel::appendFrom(const Parcel* parcel, size_t offset, size_t len) {
     };
     std::vector<Pending> pending;
     for (size_t i = 0; i < parcel->mObjectsSize; i++) {
-        const binder_size_t off = parcel->mObjects[i];
+        const size_t off = parcel->mObjects[i];
         if (off < offset || off - offset > len || len - (off - offset) < kObjectSize) continue;
         flat_binder_object flat;
         memcpy(&flat, parcel->mData + off, kObjectSize);
@@ -363,7 +363,7 @@ bool Parcel::enforceInterface(const String16& interface, IPCThreadState* threadS
     return false;
 }
 
-const binder_size_t* Parcel::objects() const {
+const size_t* Parcel::objects() const {
     return mObjects;
 }
 
@@ -413,7 +413,7 @@ status_t Parcel::growObjects(size_t count) {
     }
     if (count <= mObjectsCapacity) return NO_ERROR;
     size_t newCap = ((count + 2) * 3) / 2;
-    binder_size_t* objects = static_cast<binder_size_t*>(realloc(mObjects, newCap * sizeof(binder_size_t)));
+    size_t* objects = static_cast<size_t*>(realloc(mObjects, newCap * sizeof(size_t)));
     if (objects == NULL) return mError = NO_MEMORY;
     mObjects = objects;
     HeldRef* held = static_cast<HeldRef*>(realloc(mHeld, newCap * sizeof(HeldRef)));
@@ -470,10 +470,10 @@ status_t Parcel::continueWrite(size_t desired) {
         }
         uint8_t* data = static_cast<uint8_t*>(calloc(desired, 1));
         if (data == NULL) return mError = NO_MEMORY;
-        binder_size_t* objects = NULL;
+        size_t* objects = NULL;
         HeldRef* held = NULL;
         if (objectsSize > 0) {
-            objects = static_cast<binder_size_t*>(malloc(objectsSize * sizeof(binder_size_t)));
+            objects = static_cast<size_t*>(malloc(objectsSize * sizeof(size_t)));
             held = static_cast<HeldRef*>(malloc(objectsSize * sizeof(HeldRef)));
             if (objects == NULL || held == NULL) {
                 free(data);
@@ -481,7 +481,7 @@ status_t Parcel::continueWrite(size_t desired) {
                 free(held);
                 return mError = NO_MEMORY;
             }
-            memcpy(objects, mObjects, objectsSize * sizeof(binder_size_t));
+            memcpy(objects, mObjects, objectsSize * sizeof(size_t));
             for (size_t i = 0; i < objectsSize; i++) {
                 flat_binder_object flat;
                 memcpy(&flat, mData + mObjects[i], kObjectSize);
@@ -1037,7 +1037,7 @@ size_t Parcel::ipcDataSize() const {
     return mDataSize;
 }
 
-const binder_size_t* Parcel::ipcObjects() const {
+const size_t* Parcel::ipcObjects() const {
     return mObjects;
 }
 
@@ -1045,22 +1045,22 @@ size_t Parcel::ipcObjectsCount() const {
     return mObjectsSize;
 }
 
-void Parcel::ipcSetDataReference(const uint8_t* data, size_t dataSize, const binder_size_t* objects,
+void Parcel::ipcSetDataReference(const uint8_t* data, size_t dataSize, const size_t* objects,
                                  size_t objectsCount, release_func relFunc, void* relCookie) {
     freeDataNoInit();
     initState();
     mData = const_cast<uint8_t*>(data);
     mDataSize = mDataCapacity = dataSize;
-    mObjects = const_cast<binder_size_t*>(objects);
+    mObjects = const_cast<size_t*>(objects);
     mObjectsSize = mObjectsCapacity = objectsCount;
     mOwner = relFunc != NULL ? relFunc : noRelease;
     mOwnerCookie = relCookie;
 
     // Offsets must be ascending, must not overlap and must lie inside the data;
     // otherwise no object of this parcel can be read.
-    binder_size_t minOffset = 0;
+    size_t minOffset = 0;
     for (size_t i = 0; i < mObjectsSize; i++) {
-        const binder_size_t offset = mObjects[i];
+        const size_t offset = mObjects[i];
         if (offset < minOffset || offset > dataSize || dataSize - offset < kObjectSize) {
             __android_log_print(ANDROID_LOG_ERROR, kTag, "ipcSetDataReference: bad object offset %llu",
                                 static_cast<unsigned long long>(offset));

@@ -63,7 +63,7 @@ bool readObjectAt(const uint8_t* data, size_t dataSize, uint64_t offset, flat_bi
 
 // Calls fn for each object of a received parcel whose type is one of the two given.
 template <class Fn>
-void forEachObject(const uint8_t* data, size_t dataSize, const uint64_t* objects, size_t count,
+void forEachObject(const uint8_t* data, size_t dataSize, const size_t* objects, size_t count,
                    uint32_t strongType, uint32_t weakType, Fn fn) {
     for (size_t i = 0; i < count; ++i) {
         flat_binder_object obj;
@@ -201,7 +201,7 @@ void ProcessState::releaseEntryLocked(int32_t handle, std::map<int32_t, handle_e
     if (handle != 0 && hc.count > 0) sendCommand(CMD_RELEASE_HANDLE, &hc, sizeof hc);
 }
 
-void ProcessState::pinReceivedHandles(const uint8_t* data, size_t dataSize, const uint64_t* objects,
+void ProcessState::pinReceivedHandles(const uint8_t* data, size_t dataSize, const size_t* objects,
                                       size_t count) {
     if (count == 0) return;
     std::lock_guard<std::mutex> guard(mLock);
@@ -214,7 +214,7 @@ void ProcessState::pinReceivedHandles(const uint8_t* data, size_t dataSize, cons
                   });
 }
 
-void ProcessState::unpinReceivedHandles(const uint8_t* data, size_t dataSize, const uint64_t* objects,
+void ProcessState::unpinReceivedHandles(const uint8_t* data, size_t dataSize, const size_t* objects,
                                         size_t count) {
     if (count == 0) return;
     std::lock_guard<std::mutex> guard(mLock);
@@ -228,7 +228,7 @@ void ProcessState::unpinReceivedHandles(const uint8_t* data, size_t dataSize, co
                   });
 }
 
-void ProcessState::acquireLocalObjects(const uint8_t* data, size_t dataSize, const uint64_t* objects,
+void ProcessState::acquireLocalObjects(const uint8_t* data, size_t dataSize, const size_t* objects,
                                        size_t count) {
     if (count == 0) return;
     std::lock_guard<std::mutex> guard(mLock);

@@ -515,7 +515,7 @@ struct Released {
     const uint8_t* data = nullptr;
 };
 
-void recordRelease(Parcel*, const uint8_t* data, size_t, const binder_size_t*, size_t, void* cookie) {
+void recordRelease(Parcel*, const uint8_t* data, size_t, const size_t*, size_t, void* cookie) {
     Released* r = static_cast<Released*>(cookie);
     r->calls++;
     r->data = data;
@@ -546,7 +546,7 @@ struct ReceivedBuffer {
 
 TEST(ParcelBorrowed, ValidOffsetsGiveTheObjects) {
     ReceivedBuffer buf;
-    const binder_size_t offsets[] = {4, 28};
+    const size_t offsets[] = {4, 28};
     Released released;
     {
         Parcel p;
@@ -563,7 +563,7 @@ TEST(ParcelBorrowed, ValidOffsetsGiveTheObjects) {
 
 struct BadOffsets {
     const char* name;
-    std::vector<binder_size_t> offsets;
+    std::vector<size_t> offsets;
 };
 
 class ParcelBadOffsets : public testing::TestWithParam<BadOffsets> {};
@@ -588,7 +588,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParcelBadOffsets,
                          testing::Values(BadOffsets{"descending", {28, 4}},
                                          BadOffsets{"overlapping", {4, 20}}, BadOffsets{"duplicate", {4, 4}},
                                          BadOffsets{"pastTheEnd", {4, 40}},
-                                         BadOffsets{"huge", {4, UINT64_MAX - 8}}),
+                                         BadOffsets{"huge", {4, SIZE_MAX - 8}}),
                          [](const testing::TestParamInfo<BadOffsets>& info) {
                              return std::string(info.param.name);
                          });
@@ -596,7 +596,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParcelBadOffsets,
 // An object at an offset the table does not list is not read, and is stepped over.
 TEST(ParcelBorrowed, ObjectNotInTheTable) {
     ReceivedBuffer buf;
-    const binder_size_t offsets[] = {28};
+    const size_t offsets[] = {28};
     Parcel p;
     p.ipcSetDataReference(buf.bytes.data(), buf.bytes.size(), offsets, 1, nullptr, nullptr);
     p.setDataPosition(4);
@@ -617,7 +617,7 @@ TEST(ParcelBorrowed, ObjectNotInTheTable) {
 TEST(ParcelBorrowed, WriteTakesACopy) {
     ReceivedBuffer buf;
     const std::vector<uint8_t> original = buf.bytes;
-    const binder_size_t offsets[] = {4, 28};
+    const size_t offsets[] = {4, 28};
     Released released;
     const int32_t aBefore = buf.a->getStrongCount();
     {
@@ -646,7 +646,7 @@ TEST(ParcelBorrowed, WriteTakesACopy) {
 
 TEST(ParcelBorrowed, TruncatingKeepsOnlyWholeObjects) {
     ReceivedBuffer buf;
-    const binder_size_t offsets[] = {4, 28};
+    const size_t offsets[] = {4, 28};
     Released released;
     Parcel p;
     p.ipcSetDataReference(buf.bytes.data(), buf.bytes.size(), offsets, 2, recordRelease, &released);

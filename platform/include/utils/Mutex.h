@@ -12,14 +12,27 @@
 #include <sys/time.h>
 
 #include <utils/Errors.h>
+#include <utils/Timers.h>
+
+namespace android {
+class Condition;
+}
 
 namespace platform {
 
-// A plain, non-recursive mutex with default attributes.
+// A plain, non-recursive mutex with default attributes. Its only member is the
+// pthread mutex, so it lays out as the Mutex members of libutils' classes (Thread,
+// Looper) expect, and Condition waits on it directly.
 class Mutex {
 public:
+    enum {
+        PRIVATE = 0,
+        SHARED = 1,  // usable across processes when placed in shared memory
+    };
+
     Mutex();
     explicit Mutex(const char* name);
+    explicit Mutex(int type, const char* name = nullptr);
     ~Mutex();
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
@@ -28,6 +41,8 @@ public:
     void unlock();
     // NO_ERROR when taken, a negative errno when already held.
     android::status_t tryLock();
+    // Waits at most `timeoutNs` nanoseconds: NO_ERROR when taken, TIMED_OUT when not.
+    android::status_t timedLock(nsecs_t timeoutNs);
 
     // Holds the mutex for its lifetime and, after releasing it, prints
     // "[Warning]<file>,<function>,<line>,This Function Costs Time <s>.<us> s"
@@ -52,6 +67,7 @@ public:
     };
 
 private:
+    friend class android::Condition;
     pthread_mutex_t mMutex;
 };
 

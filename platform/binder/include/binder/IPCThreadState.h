@@ -28,7 +28,7 @@ public:
     // The sender of the incoming call being handled; outside a call this process.
     // One-way calls report pid 0.
     pid_t getCallingPid() const;
-    uid_t getCallingUid() const;
+    int getCallingUid() const;
 
     void setStrictModePolicy(int32_t policy);
     int32_t getStrictModePolicy() const;
@@ -81,7 +81,7 @@ private:
     void executeTransaction(const Frame& frame);
     void fillParcel(Parcel* parcel, const uint8_t* data, size_t dataSize, const uint8_t* offsets,
                     size_t objectCount, uint32_t bufferToken);
-    static void freeBuffer(Parcel* parcel, const uint8_t* data, size_t dataSize, const binder_size_t* objects,
+    static void freeBuffer(Parcel* parcel, const uint8_t* data, size_t dataSize, const size_t* objects,
                            size_t objectsSize, void* cookie);
     static void threadDestructor(void* st);
 

@@ -39,6 +39,14 @@ public:
 // its calls fail and lookups find nothing.
 sp<IServiceManager> defaultServiceManager();
 
+// Whether the caller of the incoming call (outside a call: this process) holds
+// `permission`; the two out-parameters receive the identity that was checked.
+bool checkCallingPermission(const String16& permission);
+bool checkCallingPermission(const String16& permission, int32_t* outPid, int32_t* outUid);
+// Whether `uid` holds `permission`: root and this process's own uid hold every
+// permission, other uids those the permission file grants them (none without the file).
+bool checkPermission(const String16& permission, pid_t pid, uid_t uid);
+
 template <typename INTERFACE>
 status_t getService(const String16& name, sp<INTERFACE>* outService) {
     const sp<IServiceManager> sm = defaultServiceManager();

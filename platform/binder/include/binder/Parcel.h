@@ -10,7 +10,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <cutils/native_handle.h>
 #include <utils/Errors.h>
+#include <utils/Flattenable.h>
 #include <utils/RefBase.h>
 #include <utils/String16.h>
 #include <utils/String8.h>
@@ -20,10 +22,8 @@ namespace android {
 class IBinder;
 class IPCThreadState;
 class ProcessState;
+class TextOutput;
 struct flat_binder_object;
-
-// Byte offsets of the objects in a parcel's data, as the offsets table carries them.
-typedef uint64_t binder_size_t;
 
 class Parcel {
 public:
@@ -64,7 +64,8 @@ public:
 
     void freeData();
 
-    const binder_size_t* objects() const;
+    // Byte offsets of the objects in the data.
+    const size_t* objects() const;
     size_t objectsCount() const;
 
     status_t errorCheck() const;
@@ -103,6 +104,35 @@ public:
 
     // The "no exception" header of a reply (int32 0).
     status_t writeNoException();
+
+    // A Flattenable: int32 length, int32 descriptor count, the padded bytes, then one
+    // descriptor object per descriptor (duplicates, owned by the parcel).
+    template <typename T>
+    status_t write(const Flattenable<T>& val);
+    // A LightFlattenable: the bytes, after an int32 length unless it has a fixed size.
+    template <typename T>
+    status_t write(const LightFlattenable<T>& val);
+    template <typename T>
+    status_t read(Flattenable<T>& val) const;
+    template <typename T>
+    status_t read(LightFlattenable<T>& val) const;
+
+    class Blob;
+    class WritableBlob;
+    class ReadableBlob;
+    // A block of `len` bytes the caller fills in place: int32 0 ("in place"), then the
+    // padded bytes. The blob points into the parcel's data until the parcel grows.
+    status_t writeBlob(size_t len, WritableBlob* outBlob);
+    // The bytes of a blob written in place; BAD_VALUE when they are not all there,
+    // INVALID_OPERATION for a blob kept outside the parcel.
+    status_t readBlob(size_t len, ReadableBlob* outBlob) const;
+
+    // int32 descriptor count, int32 int count, one descriptor object per descriptor
+    // (duplicates, owned by the parcel), then the ints.
+    status_t writeNativeHandle(const native_handle* handle);
+    // A new handle with descriptors of its own (native_handle_close/_delete free it), or
+    // null when the parcel does not hold a whole one.
+    native_handle* readNativeHandle() const;
 
     status_t read(void* outData, size_t len) const;
     const void* readInplace(size_t len) const;
@@ -144,16 +174,85 @@ public:
     // Access for the IPC layer: a received parcel borrows the transport's buffer and
     // gives it back through `relFunc` when it is freed.
     typedef void (*release_func)(Parcel* parcel, const uint8_t* data, size_t dataSize,
-                                 const binder_size_t* objects, size_t objectsSize, void* cookie);
+                                 const size_t* objects, size_t objectsSize, void* cookie);
 
     const uint8_t* ipcData() const;
     size_t ipcDataSize() const;
-    const binder_size_t* ipcObjects() const;
+    const size_t* ipcObjects() const;
     size_t ipcObjectsCount() const;
-    void ipcSetDataReference(const uint8_t* data, size_t dataSize, const binder_size_t* objects,
+    void ipcSetDataReference(const uint8_t* data, size_t dataSize, const size_t* objects,
                              size_t objectsCount, release_func relFunc, void* relCookie);
 
+    // "Parcel(" the data as a hex dump, one line per object, ")"; the error instead
+    // when there is one, NULL when empty.
+    void print(TextOutput& to, uint32_t flags = 0) const;
+
+    class Blob {
+    public:
+        Blob();
+        ~Blob();
+        Blob(const Blob&) = delete;
+        Blob& operator=(const Blob&) = delete;
+
+        void release();
+        const void* data() const { return mData; }
+        size_t size() const { return mSize; }
+
+    protected:
+        void init(bool mapped, void* data, size_t size);
+        void clear();
+
+        bool mMapped;
+        void* mData;
+        size_t mSize;
+    };
+
+    class WritableBlob : public Blob {
+        friend class Parcel;
+
+    public:
+        void* data() { return mData; }
+    };
+
+    class ReadableBlob : public Blob {
+        friend class Parcel;
+    };
+
 private:
+    // What write() and read() of a flattenable need of it, without the template.
+    class FlattenableHelperInterface {
+    protected:
+        ~FlattenableHelperInterface() {}
+
+    public:
+        virtual size_t getFlattenedSize() const = 0;
+        virtual size_t getFdCount() const = 0;
+        virtual status_t flatten(void* buffer, size_t size, int* fds, size_t count) const = 0;
+        virtual status_t unflatten(void const* buffer, size_t size, int const* fds, size_t count) = 0;
+    };
+
+    template <typename T>
+    class FlattenableHelper : public FlattenableHelperInterface {
+    public:
+        explicit FlattenableHelper(const Flattenable<T>& val) : val(val) {}
+        size_t getFlattenedSize() const override { return val.getFlattenedSize(); }
+        size_t getFdCount() const override { return val.getFdCount(); }
+        status_t flatten(void* buffer, size_t size, int* fds, size_t count) const override {
+            return val.flatten(buffer, size, fds, count);
+        }
+        status_t unflatten(void const* buffer, size_t size, int const* fds, size_t count) override {
+            return const_cast<Flattenable<T>&>(val).unflatten(buffer, size, fds, count);
+        }
+
+    private:
+        const Flattenable<T>& val;
+    };
+
+    status_t writeFlattenable(const FlattenableHelperInterface& val);
+    status_t readFlattenable(FlattenableHelperInterface& val) const;
+    status_t writeLightFlattenable(bool fixedSize, size_t size, void** buffer);
+    const void* readLightFlattenable(bool fixedSize, size_t size, size_t* outSize, status_t* err) const;
+
     Parcel(const Parcel& o);
     Parcel& operator=(const Parcel& o);
 
@@ -187,7 +286,7 @@ private:
     size_t mDataSize;
     size_t mDataCapacity;
     mutable size_t mDataPos;
-    binder_size_t* mObjects;
+    size_t* mObjects;
     HeldRef* mHeld;  // one per object slot while the parcel owns its data, else null
     size_t mObjectsSize;
     size_t mObjectsCapacity;
@@ -201,6 +300,39 @@ private:
     release_func mOwner;
     void* mOwnerCookie;
 };
+
+template <typename T>
+status_t Parcel::write(const Flattenable<T>& val) {
+    const FlattenableHelper<T> helper(val);
+    return writeFlattenable(helper);
+}
+
+template <typename T>
+status_t Parcel::read(Flattenable<T>& val) const {
+    FlattenableHelper<T> helper(val);
+    return readFlattenable(helper);
+}
+
+template <typename T>
+status_t Parcel::write(const LightFlattenable<T>& val) {
+    const size_t size = val.getFlattenedSize();
+    void* buffer = NULL;
+    const status_t err = writeLightFlattenable(val.isFixedSize(), size, &buffer);
+    if (err != NO_ERROR || size == 0) return err;
+    return val.flatten(buffer, size);
+}
+
+template <typename T>
+status_t Parcel::read(LightFlattenable<T>& val) const {
+    size_t size = 0;
+    status_t err = NO_ERROR;
+    const void* buffer = readLightFlattenable(val.isFixedSize(), val.getFlattenedSize(), &size, &err);
+    if (err != NO_ERROR || size == 0) return err;
+    return val.unflatten(buffer, size);
+}
+
+// Prints the parcel as Parcel::print() does.
+TextOutput& operator<<(TextOutput& to, const Parcel& parcel);
 
 }  // namespace android
 

@@ -76,12 +76,12 @@ private:
 
     // Outgoing local objects: each BINDER object sent holds the object until the
     // daemon gives the count back.
-    void acquireLocalObjects(const uint8_t* data, size_t dataSize, const uint64_t* objects, size_t count);
+    void acquireLocalObjects(const uint8_t* data, size_t dataSize, const size_t* objects, size_t count);
     void releaseLocalObject(uint64_t cookie, uint32_t count);
 
     // Incoming handles pin their table entry until the buffer that carried them goes.
-    void pinReceivedHandles(const uint8_t* data, size_t dataSize, const uint64_t* objects, size_t count);
-    void unpinReceivedHandles(const uint8_t* data, size_t dataSize, const uint64_t* objects, size_t count);
+    void pinReceivedHandles(const uint8_t* data, size_t dataSize, const size_t* objects, size_t count);
+    void unpinReceivedHandles(const uint8_t* data, size_t dataSize, const size_t* objects, size_t count);
 
     // A proxy is going away: its entry goes (and the handle is released) once nothing
     // else holds it.
