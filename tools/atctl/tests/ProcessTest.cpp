@@ -1,0 +1,227 @@
+// atctl as a program against the real agent in its sandbox, beside a private binderd
+// and tvsim: runs of scripts with their summary and JUnit report, send's exit
+// statuses, its I/O errors, the live status line on a terminal, and a set's serial
+// console (a pseudo-terminal with a shell and the agent on its far end).
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "AgentFixture.h"
+
+using agenttest::Television;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testsupport::builtProgram;
+using testsupport::ChildProcess;
+using testsupport::eventually;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The summary at the end of atctl's output, times masked.
+std::vector<std::string> summary(const std::string& out) {
+    const size_t start = out.rfind("RESULT       TIME  CASE\n");
+    if (start == std::string::npos) return {"no summary in: " + out};
+    static const std::regex time(R"(\d+\.\d s)");
+    return lines(std::regex_replace(out.substr(start), time, "T s"));
+}
+
+void execInto(const std::vector<std::string>& argv, int out, int err) {
+    if (out >= 0) dup2(out, STDOUT_FILENO);
+    if (err >= 0) dup2(err, STDERR_FILENO);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+// A pseudo-terminal: `master` in this process, the terminal at `path`.
+struct Pty {
+    Pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(master);
+        unlockpt(master);
+        path = ptsname(master);
+        // Held open, so the master never reads the end of a terminal nobody has open.
+        slave = open(path.c_str(), O_RDWR | O_NOCTTY);
+    }
+    ~Pty() {
+        close(slave);
+        close(master);
+    }
+    int master;
+    int slave;
+    std::string path;
+};
+
+class AtctlTest : public testing::Test {
+protected:
+    AtctlTest() {
+        char dir[] = "/tmp/atctl-process-XXXXXX";
+        mDir = mkdtemp(dir);
+        mkdir(customer().c_str(), 0755);
+    }
+    ~AtctlTest() override {
+        mAgent = ChildProcess();
+        std::system(("rm -rf '" + mDir + "'").c_str());
+    }
+
+    void SetUp() override {
+        const std::string reason = testsupport::sandboxUnavailable();
+        if (!reason.empty()) GTEST_SKIP() << reason;
+    }
+
+    std::string path(const std::string& name) const { return mDir + "/" + name; }
+    std::string customer() const { return path("Customer"); }
+    std::string pipe() const { return customer() + "/testpipe"; }
+    std::string console() const { return path("console"); }
+
+    std::string script(const std::string& name, const std::string& text) {
+        std::ofstream(path(name)) << text;
+        return path(name);
+    }
+
+    // tvsim with `scenario`, then the agent, its console going to `consoleFd` (by
+    // default the console file), until it reads its pipe.
+    void startAgent(const std::string& scenario = "{}", int consoleFd = -1) {
+        mTelevision.start(scenario);
+        const std::vector<std::string> argv =
+            testsupport::sandboxed("console=ttyS0 autotest=true", customer(), builtProgram("autotest"));
+        const std::string consolePath = console();
+        mAgent = ChildProcess::fork([=](int, int) {
+            const int out = consoleFd >= 0 ? consoleFd : open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            execInto(argv, out, -1);
+            return 127;
+        });
+        const std::string fifo = pipe();
+        ASSERT_TRUE(eventually(
+            [&] {
+                const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) close(fd);
+                return fd >= 0;
+            },
+            60.0));
+    }
+
+    struct Result {
+        int status;
+        std::string out;
+        std::string err;
+    };
+    // Runs atctl with `args`; its standard output goes to `outFd` when given.
+    Result atctl(const std::vector<std::string>& args, int outFd = -1) {
+        std::vector<std::string> argv = builtProgram("atctl");
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::string outPath = path("atctl.out"), errPath = path("atctl.err");
+        ChildProcess run = ChildProcess::fork([=](int, int) {
+            const int out = outFd >= 0 ? outFd : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int in = open("/dev/null", O_RDONLY);
+            dup2(in, STDIN_FILENO);
+            execInto(argv, out, err);
+            return 127;
+        });
+        const int status = run.wait();
+        return {status, outFd >= 0 ? "" : readFile(outPath), readFile(errPath)};
+    }
+    // `command` with the agent's pipe and its console file, then `args`.
+    std::vector<std::string> onFile(const char* command, const std::vector<std::string>& args) const {
+        std::vector<std::string> a = {command, "--pipe", pipe(), "--console", console()};
+        a.insert(a.end(), args.begin(), args.end());
+        return a;
+    }
+
+    std::string mDir;
+    Television mTelevision;
+    ChildProcess mAgent;
+};
+
+// The value of an XPath expression over `file`, by xmllint (an XML parser of its own).
+std::string xpath(const std::string& file, const std::string& expression) {
+    const std::string command = "xmllint --xpath '" + expression + "' '" + file + "' 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+    if (!out.empty() && out.back() == '\n') out.pop_back();  // xmllint's own
+    return out;
+}
+
+TEST_F(AtctlTest, ARunReportsPassesFailuresAndExpectationsMissed) {
+    startAgent();
+    const std::string first = script("counts.atctl",
+                                     "# channel counts and routes\n"
+                                     "expect /^serviceNum=3$/\n"
+                                     "17 44\n"
+                                     "17 89 7\n"
+                                     "expect /DVBC/\n"
+                                     "17 88\n");
+    const std::string second = script("source.atctl", "17 1 28\nexpect /^28$/\n17 8\n");
+    const std::string junit = path("report.xml");
+    const Result r = atctl(onFile("run", {"--junit", junit, first, second}));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_THAT(summary(r.out), ElementsAre("RESULT       TIME  CASE",
+                                            "PASS         T s  counts:3: 17 44",
+                                            "FAIL         T s  counts:4: 17 89 7  AT_RESULT 17 89 FAIL",
+                                            "FAIL         T s  counts:6: 17 88  no console line matches /DVBC/",
+                                            "PASS         T s  source:1: 17 1 28",
+                                            "PASS         T s  source:3: 17 8",
+                                            "5 cases: 3 passed, 2 failed, 0 timed out, 0 errors, 0 not run (T s)"));
+    // Not on a terminal: each case's heading, its console lines as they came, its verdict.
+    const std::string expectedCase =
+        "--- counts:3: 17 44\nget command 17 44\n\nserviceNum=3\nAT_RESULT 17 44 PASS\nPASS  counts:3: 17 44  (";
+    EXPECT_THAT(r.out, testing::StartsWith(expectedCase));
+
+    // The JUnit schema's required elements and attributes, and what each case holds.
+    const std::pair<const char*, const char*> checks[] = {
+        {"count(/testsuites/testsuite)", "2"},
+        {"count(//testsuite[@name and @tests and @failures and @errors and @time and @timestamp and @hostname and "
+         "@package and @id and properties and system-out and system-err])",
+         "2"},
+        {"count(//testcase[@name and @classname and @time])", "5"},
+        {"string(/testsuites/testsuite[1]/@name)", "counts"},
+        {"string(/testsuites/testsuite[1]/@tests)", "3"},
+        {"string(/testsuites/testsuite[1]/@failures)", "2"},
+        {"string(/testsuites/testsuite[2]/@failures)", "0"},
+        {"string(//testcase[2]/@name)", "4: 17 89 7"},
+        {"string(//testcase[2]/failure/@message)", "AT_RESULT 17 89 FAIL"},
+        {"string(//testcase[2]/failure/@type)", "FAIL"},
+        {"string(//testcase[3]/failure/@message)", "no console line matches /DVBC/"},
+        {"string(//testcase[1]/system-out)", "get command 17 44\n\nserviceNum=3\nAT_RESULT 17 44 PASS\n"},
+        {"count(//testcase[failure or error or skipped])", "2"},
+    };
+    ASSERT_THAT(readFile(junit), HasSubstr("</testsuites>"));
+    for (const auto& [expression, value] : checks) EXPECT_EQ(xpath(junit, expression), value) << expression;
+    EXPECT_THAT(xpath(junit, "string(/testsuites/testsuite[2]/testcase[2]/system-out)"),
+                testing::EndsWith("\n28\nAT_RESULT 17 8 PASS\n"));
+}
+
+}  // namespace
