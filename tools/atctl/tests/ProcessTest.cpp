@@ -224,4 +224,93 @@ TEST_F(AtctlTest, ARunReportsPassesFailuresAndExpectationsMissed) {
                 testing::EndsWith("\n28\nAT_RESULT 17 8 PASS\n"));
 }
 
+// tvsim's scan that reports nothing and never ends.
+const char* const kSilentScan = R"({"scan": {"end": "never", "steps": 1}})";
+
+TEST_F(AtctlTest, AScanThatNeverEndsTimesOutAndTheCasesLeftAreNotRun) {
+    startAgent(kSilentScan);
+    const std::string hang = script("hang.atctl", "17 44\ntimeout 2\n17 3 9\n17 45\n");
+    const std::string after = script("after.atctl", "17 44\n");
+    const std::string junit = path("report.xml");
+    const Result r = atctl(onFile("run", {"--quiet", "--junit", junit, hang, after}));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(summary(r.out), ElementsAre("RESULT       TIME  CASE",
+                                            "PASS         T s  hang:1: 17 44",
+                                            "TIMEOUT      T s  hang:3: 17 3 9  no AT_RESULT 17 3 within 2 s",
+                                            "NOT RUN          -  hang:4: 17 45  not run: hang:3: 17 3 9 did not end",
+                                            "NOT RUN          -  after:1: 17 44  not run: hang:3: 17 3 9 did not end",
+                                            "4 cases: 1 passed, 0 failed, 1 timed out, 0 errors, 2 not run (T s)"));
+    // --quiet: a line per case, no console.
+    EXPECT_THAT(r.out, testing::StartsWith("--- hang:1: 17 44\nPASS  hang:1: 17 44  ("));
+    const std::pair<const char*, const char*> checks[] = {
+        {"string(//testcase[2]/error/@type)", "TIMEOUT"},
+        {"string(//testcase[2]/error/@message)", "no AT_RESULT 17 3 within 2 s"},
+        {"string(/testsuites/testsuite[1]/@errors)", "1"},
+        {"string(/testsuites/@skipped)", "2"},
+        {"count(//testcase/skipped[@message=\"not run: hang:3: 17 3 9 did not end\"])", "2"},
+    };
+    for (const auto& [expression, value] : checks) EXPECT_EQ(xpath(junit, expression), value) << expression;
+    EXPECT_THAT(xpath(junit, "string(//testcase[2]/system-out)"),
+                testing::AllOf(testing::StartsWith("get command 17 3 9\n"), HasSubstr("\n###before lock\nDTV Scan Waiting Event...\n")));
+}
+
+TEST_F(AtctlTest, SendPrintsTheConsoleOfItsCommandAndExitsWithTheVerdict) {
+    startAgent(kSilentScan);
+    const Result pass = atctl(onFile("send", {"17", "44"}));
+    EXPECT_EQ(pass.status, 0) << pass.err;
+    EXPECT_EQ(pass.out, "get command 17 44\n\nserviceNum=3\nAT_RESULT 17 44 PASS\n");
+    EXPECT_EQ(pass.err, "");
+    const Result fail = atctl(onFile("send", {"17 89 7"}));
+    EXPECT_EQ(fail.status, 1) << fail.err;
+    EXPECT_EQ(fail.out, "get command 17 89 7\n\nError SYS route type\nAT_RESULT 17 89 FAIL\n");
+    const Result late = atctl(onFile("send", {"--timeout", "1.5", "17", "3", "9"}));
+    EXPECT_EQ(late.status, 3);
+    EXPECT_THAT(late.out, testing::StartsWith("get command 17 3 9\n"));
+    EXPECT_EQ(late.err, "atctl: no AT_RESULT 17 3 within 1.5 s\n");
+}
+
+// Errors need no agent: each is one line and status 2, before anything is written.
+class AtctlErrorTest : public AtctlTest {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(AtctlErrorTest, UsageAndIoErrorsAreOneClearLine) {
+    std::ofstream{console()};
+    std::ofstream{path("plain")};
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    const std::string bad = script("bad.atctl", "17 44\nexpect DVB\n17 88\n");
+    const std::string good = script("good.atctl", "17 44\n");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"send", "--console", console(), "--pipe", path("missing"), "17", "44"}, "no pipe " + path("missing")},
+        {{"send", "--console", console(), "--pipe", path("plain"), "17", "44"}, path("plain") + " is not a FIFO"},
+        {{"send", "--console", console(), "--pipe", path("fifo"), "17", "44"},
+         "nobody reads " + path("fifo") + " (is the agent running?)"},
+        {{"send", "--console", path("missing"), "--pipe", path("fifo"), "17", "44"},
+         "cannot read the console " + path("missing") + ": No such file or directory"},
+        {{"send", "--console", console(), "17", "x"}, "bad command \"17 x\": AT: refused: not a number"},
+        {{"send", "--serial", path("plain"), "17", "44"},
+         path("plain") + " is not a serial port: Inappropriate ioctl for device"},
+        {{"run", "--console", console(), "--pipe", path("fifo"), good, bad}, bad + ":2: expect needs /REGEX/"},
+        {{"run", "--console", console(), path("none.atctl")}, path("none.atctl") + ": No such file or directory"},
+        {{"run", "--console", console(), "--junit", path("no/report.xml"), good}, "cannot write " + path("no/report.xml")},
+    };
+    for (const auto& [args, message] : cases) {
+        const Result r = atctl(args);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_EQ(r.err, "atctl: " + message + "\n");
+        EXPECT_EQ(r.out, "") << message;
+    }
+    // Usage errors are CLI11's; the status is the same.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"send", "--console", console(), "--serial", path("plain"), "17", "44"},
+          {"send", "--baud", "1234", "--serial", path("plain"), "17", "44"},
+          {"send", "--timeout", "0", "17", "44"},
+          {"run"},
+          {}}) {
+        EXPECT_EQ(atctl(args).status, 2) << testing::PrintToString(args);
+    }
+    EXPECT_EQ(atctl({"run", "--help"}).status, 0);
+}
+
 }  // namespace
