@@ -269,6 +269,105 @@ TEST_F(AtctlTest, SendPrintsTheConsoleOfItsCommandAndExitsWithTheVerdict) {
     EXPECT_EQ(late.err, "atctl: no AT_RESULT 17 3 within 1.5 s\n");
 }
 
+// Everything that reaches `master` while `child` runs, and after it ended.
+std::string readWhileRunning(int master, ChildProcess& child, int& status) {
+    std::string text;
+    char bytes[4096];
+    const auto drain = [&] {
+        pollfd p{master, POLLIN, 0};
+        while (poll(&p, 1, 20) > 0) {
+            const ssize_t n = read(master, bytes, sizeof bytes);
+            if (n <= 0) break;
+            text.append(bytes, size_t(n));
+        }
+    };
+    while (child.running()) drain();
+    drain();
+    status = child.wait();
+    return text;
+}
+
+TEST_F(AtctlTest, OnATerminalALiveLineShowsTheScanPercentage) {
+    startAgent(R"({"scan": {"stepMs": 200, "steps": 4}})");
+    Pty terminal;
+    std::vector<std::string> argv = builtProgram("atctl");
+    for (const std::string& a : onFile("send", {"17", "4", "9"})) argv.push_back(a);
+    ChildProcess run = ChildProcess::fork([&](int, int) {
+        execInto(argv, terminal.slave, -1);
+        return 127;
+    });
+    int status = -1;
+    const std::string shown = readWhileRunning(terminal.master, run, status);
+    EXPECT_EQ(status, 0);
+    // The status line is redrawn under each console line: case, time, percentage, last line.
+    static const std::regex live("\n17 4 9  \\d+ s  75 %  \\| u8Percent = 75\r\x1b\\[K");
+    EXPECT_TRUE(std::regex_search(shown, live)) << shown;
+    EXPECT_THAT(shown, HasSubstr("\r\x1b[Ku8Percent = 75\r\n"));
+    EXPECT_THAT(shown, HasSubstr("\r\x1b[KAT_RESULT 17 4 PASS\r\n"));
+}
+
+// The set behind a serial line: a pseudo-terminal with a shell and the agent's console
+// on it, joined to the one atctl opens by a relay, as a cable joins two ports.
+class SerialTest : public AtctlTest {
+protected:
+    void SetUp() override {
+        AtctlTest::SetUp();
+        if (IsSkipped()) return;
+        termios raw;
+        tcgetattr(mPort.slave, &raw);
+        cfmakeraw(&raw);  // this end's own echo would send the set's output back to it
+        tcsetattr(mPort.slave, TCSANOW, &raw);
+        const int a = mPort.master, b = mSet.master;
+        mRelay = ChildProcess::fork([a, b](int, int) {
+            pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+            char bytes[4096];
+            for (;;) {
+                poll(p, 2, 100);
+                for (int i = 0; i < 2; ++i) {
+                    if (!(p[i].revents & POLLIN)) continue;
+                    const ssize_t n = read(p[i].fd, bytes, sizeof bytes);
+                    if (n > 0 && write(p[1 - i].fd, bytes, size_t(n)) != n) return 1;
+                }
+            }
+        });
+        const std::string terminal = mSet.path;
+        mShell = ChildProcess::fork([terminal](int, int) {
+            setsid();
+            const int t = open(terminal.c_str(), O_RDWR);  // the shell's controlling terminal
+            dup2(t, STDIN_FILENO);
+            dup2(t, STDOUT_FILENO);
+            dup2(t, STDERR_FILENO);
+            setenv("PS1", "set# ", 1);
+            execl("/bin/sh", "sh", "-i", static_cast<char*>(nullptr));
+            return 127;
+        });
+        startAgent("{}", mSet.slave);
+    }
+
+    Pty mPort;  // atctl's end
+    Pty mSet;   // the set's console
+    ChildProcess mRelay;
+    ChildProcess mShell;
+};
+
+TEST_F(SerialTest, CommandsAreTypedIntoTheSetsShellAndTheirEchoIsNoConsole) {
+    const std::string counts = script("serial.atctl", "expect /serviceNum=3/\n17 44\nexpect /^28$/\n17 8\n");
+    const std::string junit = path("report.xml");
+    const Result r = atctl({"run", "--serial", mPort.path, "--baud", "115200", "--pipe", pipe(), "--junit", junit, counts});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_THAT(summary(r.out), ElementsAre("RESULT       TIME  CASE", "PASS         T s  serial:2: 17 44",
+                                            "PASS         T s  serial:4: 17 8",
+                                            "2 cases: 2 passed, 0 failed, 0 timed out, 0 errors, 0 not run (T s)"));
+    EXPECT_THAT(r.out, testing::Not(HasSubstr("test -p")));
+    EXPECT_THAT(xpath(junit, "string(//testcase[1]/system-out)"),
+                testing::AllOf(HasSubstr("get command 17 44\n"), testing::EndsWith("\nserviceNum=3\nAT_RESULT 17 44 PASS\n")));
+    EXPECT_EQ(xpath(junit, "string(//property/@value)"), "serial " + mPort.path + ", pipe " + pipe());
+
+    const Result noPipe = atctl({"send", "--serial", mPort.path, "--pipe", path("nothing"), "17", "44"});
+    EXPECT_EQ(noPipe.status, 2);
+    EXPECT_EQ(noPipe.err, "atctl: no pipe " + path("nothing") + " on the set behind " + mPort.path + "\n");
+}
+
 // Errors need no agent: each is one line and status 2, before anything is written.
 class AtctlErrorTest : public AtctlTest {
 protected:
