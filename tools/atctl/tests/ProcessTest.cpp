@@ -308,7 +308,7 @@ TEST_F(AtctlTest, OnATerminalALiveLineShowsTheScanPercentage) {
 
 // The set behind a serial line: a pseudo-terminal with a shell and the agent's console
 // on it, joined to the one atctl opens by a relay, as a cable joins two ports.
-class SerialTest : public AtctlTest {
+class AtctlSerialTest : public AtctlTest {
 protected:
     void SetUp() override {
         AtctlTest::SetUp();
@@ -350,7 +350,7 @@ protected:
     ChildProcess mShell;
 };
 
-TEST_F(SerialTest, CommandsAreTypedIntoTheSetsShellAndTheirEchoIsNoConsole) {
+TEST_F(AtctlSerialTest, CommandsAreTypedIntoTheSetsShellAndTheirEchoIsNoConsole) {
     const std::string counts = script("serial.atctl", "expect /serviceNum=3/\n17 44\nexpect /^28$/\n17 8\n");
     const std::string junit = path("report.xml");
     const Result r = atctl({"run", "--serial", mPort.path, "--baud", "115200", "--pipe", pipe(), "--junit", junit, counts});
