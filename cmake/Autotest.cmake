@@ -9,6 +9,17 @@ if(AUTOTEST_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
+if(AUTOTEST_TSAN)
+  if(AUTOTEST_SANITIZE)
+    message(FATAL_ERROR "AUTOTEST_TSAN and AUTOTEST_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  # Every test, and every program a test starts, reads the suppressions of Debian's
+  # uninstrumented libutils.
+  set(AUTOTEST_TEST_PROPERTIES ENVIRONMENT
+    "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan-suppressions.txt halt_on_error=1 second_deadlock_stack=1")
+endif()
 if(AUTOTEST_FUZZERS)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "AUTOTEST_FUZZERS needs clang (libFuzzer), e.g. -DCMAKE_CXX_COMPILER=clang++-14")
@@ -70,7 +81,7 @@ function(autotest_test target)
   _autotest_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ${A_PROPERTIES})
+    PROPERTIES TIMEOUT 120 ${AUTOTEST_TEST_PROPERTIES} ${A_PROPERTIES})
 endfunction()
 
 # autotest_fuzzer(<target> SOURCES ... [LIBS ...]): a libFuzzer target, built only

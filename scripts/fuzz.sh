@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang-14, AddressSanitizer + UndefinedBehaviorSanitizer)
 # in build/fuzz and runs each for the given number of seconds (default 20), keeping its
-# corpus in build/fuzz/corpus/<target>. With no fuzz targets it says so and succeeds.
+# corpus in build/fuzz/corpus/<target>; a finding's input goes to build/fuzz/artifacts. With
+# no fuzz targets it says so and succeeds.
+#
+# The kept corpus is first merged into a fresh folder with libFuzzer's crash-resistant
+# merge, under the same limits as the run: an entry that crashes, hangs or exceeds the
+# memory limit on its own (the run that found it has failed and reported it) is then set
+# aside in corpus/<target>.rejected and named, instead of failing every later run while
+# the corpus loads.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -25,11 +32,44 @@ if [ "${#names[@]}" -eq 0 ]; then
   exit 0
 fi
 
+limits=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024)
+
+# merge_corpus <name> <binary> <corpus>
+merge_corpus() {
+  local name="$1" binary="$2" corpus="$3"
+  local fresh="$corpus.merging" control="$corpus.merge-control" rejected="$corpus.rejected"
+  [ -n "$(ls -A "$corpus")" ] || return 0
+  rm -rf "$fresh" "$control"
+  mkdir -p "$fresh"
+  if ! "$binary" -merge=1 -merge_control_file="$control" "${limits[@]}" -artifact_prefix="$dir/artifacts/$name-merge-" \
+    "$fresh" "$corpus" >"$corpus.merge.log" 2>&1; then
+    echo "fuzz: $name: the corpus merge failed (see $corpus.merge.log); the corpus is used as it is"
+    rm -rf "$fresh" "$control"
+    return 0
+  fi
+  # The control file lists the inputs, then per input a STARTED line and, when the input
+  # ran to its end, an FT line.
+  local entry
+  while read -r entry; do
+    [ -n "$entry" ] || continue
+    mkdir -p "$rejected"
+    mv "$entry" "$rejected/"
+    echo "fuzz: $name: corpus entry $(basename "$entry") fails on its own; set aside in $rejected"
+  done < <(awk 'NR == 1 { n = $1; next } NR == 2 { next } NR <= n + 2 { file[NR - 3] = $0; next }
+                $1 == "STARTED" { started[$2] = 1 } $1 == "FT" { done[$2] = 1 }
+                END { for (i in started) if (!(i in done)) print file[i] }' "$control")
+  rm -rf "$corpus" "$control"
+  mv "$fresh" "$corpus"
+}
+
 cmake --build "$dir" --target "${names[@]}"
+mkdir -p "$dir/artifacts"
 for i in "${!names[@]}"; do
   corpus="$dir/corpus/${names[$i]}"
   mkdir -p "$corpus"
+  merge_corpus "${names[$i]}" "${binaries[$i]}" "$corpus"
   echo "fuzz: ${names[$i]} for ${seconds} s"
-  "${binaries[$i]}" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "$corpus"
+  "${binaries[$i]}" -max_total_time="$seconds" "${limits[@]}" -artifact_prefix="$dir/artifacts/${names[$i]}-" \
+    -print_final_stats=1 "$corpus"
 done
 echo "fuzz: ${#names[@]} targets ran without a finding"

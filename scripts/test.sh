@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite: installs the Debian packages, then builds and runs every test
-# three ways (host, host with AddressSanitizer + UndefinedBehaviorSanitizer, armhf under
-# qemu-arm), runs the fuzz targets briefly, and checks the installed package from an
-# outside project. Build directories: build/host, build/sanitize, build/armhf, build/fuzz
-# (another root with AUTOTEST_BUILD_ROOT).
+# four ways (host, host with AddressSanitizer + UndefinedBehaviorSanitizer, host with
+# ThreadSanitizer, armhf under qemu-arm), runs the fuzz targets briefly, and checks the
+# installed package from an outside project. Build directories: build/host,
+# build/sanitize, build/tsan, build/armhf, build/fuzz (another root with AUTOTEST_BUILD_ROOT).
 # Exits non-zero on the first failure.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -43,6 +43,13 @@ stage "host: tests" run_tests "$BUILD_ROOT/host"
 stage "sanitize: configure" configure_build "$BUILD_ROOT/sanitize" -DAUTOTEST_SANITIZE=ON -DAUTOTEST_BENCHMARKS=OFF
 stage "sanitize: build" cmake --build "$BUILD_ROOT/sanitize"
 stage "sanitize: tests" run_tests "$BUILD_ROOT/sanitize"
+
+# ThreadSanitizer: every test; cmake/tsan-suppressions.txt covers Debian's uninstrumented libutils.
+stage "tsan: configure" configure_build "$BUILD_ROOT/tsan" -DAUTOTEST_TSAN=ON -DAUTOTEST_BENCHMARKS=OFF
+stage "tsan: build" cmake --build "$BUILD_ROOT/tsan"
+# Without address randomisation: gcc's ThreadSanitizer refuses to start on kernels with
+# wide mmap randomisation.
+stage "tsan: tests" setarch "$(uname -m)" -R bash -c "source '$ROOT/scripts/common.sh' && run_tests '$BUILD_ROOT/tsan'"
 
 stage "armhf: configure" configure_build "$BUILD_ROOT/armhf" \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake" -DAUTOTEST_BENCHMARKS=OFF

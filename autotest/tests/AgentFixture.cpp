@@ -111,7 +111,16 @@ void Television::start(const std::string& scenario, const std::string& services)
         20.0));
 }
 
-AgentTest::AgentTest() {
+namespace {
+// Every clock a test installed, kept reachable until the process ends.
+SteppedClock& keptClock() {
+    static auto* const kept = new std::vector<SteppedClock*>;
+    kept->push_back(new SteppedClock);
+    return *kept->back();
+}
+}  // namespace
+
+AgentTest::AgentTest() : mClock(keptClock()) {
     // Lines of the binder threads reach the console as they are printed, as in the agent.
     platform::initConsole();
     // The suite's replies go through the harness of this process.

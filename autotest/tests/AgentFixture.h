@@ -74,7 +74,9 @@ protected:
     // One command of the direct-command suite, with its console lines and replies.
     Run run(int cmd, int para0 = 0);
 
-    SteppedClock mClock;
+    // Binder pool threads outlive the test (death notices of tvsim arrive while it is
+    // torn down) and read the installed clock, so the test's clock is never destroyed.
+    SteppedClock& mClock;
     TestSuite_Direct_Cmd_VEXO mSuite;
     // The console of the command that runs, for a clock hook to read.
     testsupport::OutputCapture* mConsole = nullptr;

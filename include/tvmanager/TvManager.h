@@ -170,9 +170,9 @@ public:
     static android::sp<ITvManagerService>& mTvManagerService;
     static android::sp<DeathNotifier>& mDeathNotifier;
     // The one main-interface handle of the process; null while not connected.
-    static servicekit::SharedHandle<ITvManager> mTvManager;
+    static servicekit::SharedHandle<ITvManager>& mTvManager;
     // The object made by the last on-demand connection; cleared by the service's death.
-    static servicekit::SharedHandle<TvManager> mCurrentTvManager;
+    static servicekit::SharedHandle<TvManager>& mCurrentTvManager;
 };
 
 #endif  // TVMANAGER_TVMANAGER_H

@@ -13,16 +13,20 @@ using Lookup = servicekit::ServiceLookup<TvManagerTraits>;
 android::Mutex& TvManager::mLock = Lookup::mLock;
 sp<ITvManagerService>& TvManager::mTvManagerService = Lookup::mService;
 sp<TvManager::DeathNotifier>& TvManager::mDeathNotifier = Lookup::mDeathNotifier;
-servicekit::SharedHandle<ITvManager> TvManager::mTvManager;
-servicekit::SharedHandle<TvManager> TvManager::mCurrentTvManager;
 
 namespace {
 
+// The class's statics outlive the binder threads that use them at exit.
+servicekit::Immortal<servicekit::SharedHandle<ITvManager>> tvManagerHandle;
+servicekit::Immortal<servicekit::SharedHandle<TvManager>> currentTvManager;
+
 // Serialises the two input-source switches; may be held while mLock is taken.
-android::Mutex mSwitchSourceLock;
+servicekit::Immortal<android::Mutex> switchSourceLock;
+android::Mutex& mSwitchSourceLock = switchSourceLock.value;
 
 // The object made by the last connect(): the one linked for the main interface's death.
-servicekit::SharedHandle<TvManager> sample;
+servicekit::Immortal<servicekit::SharedHandle<TvManager>> lastConnected;
+servicekit::SharedHandle<TvManager>& sample = lastConnected.value;
 
 // One forwarding call: the handle is held for the call's duration, so a death
 // clearing it meanwhile only makes the transaction fail.
@@ -44,6 +48,9 @@ void logSwitchSource() {
 }
 
 }  // namespace
+
+servicekit::SharedHandle<ITvManager>& TvManager::mTvManager = tvManagerHandle.value;
+servicekit::SharedHandle<TvManager>& TvManager::mCurrentTvManager = currentTvManager.value;
 
 sp<ITvManagerService> TvManager::getTvManagerService() {
     return Lookup::getService();

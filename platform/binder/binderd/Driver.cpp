@@ -101,7 +101,7 @@ bool isHandleType(uint32_t type) {
 }  // namespace
 
 Driver::Driver(uid_t ownUid, pid_t ownPid) : mOwnUid(ownUid) {
-    mServiceManager = newProcess(ownPid, ownUid);
+    mServiceManager = newProcess(ownPid);
     mServiceManager->isServiceManager = true;
     auto node = std::make_unique<Node>();
     node->owner = mServiceManager;
@@ -168,7 +168,9 @@ void Driver::accept(int listenFd) {
         }
         ucred cred{};
         socklen_t len = sizeof cred;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) {
+        const int on = 1;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
+            setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
             close(fd);
             continue;
         }
@@ -190,7 +192,7 @@ void Driver::accept(int listenFd) {
 
 void Driver::onReadable(Conn* c) {
     for (;;) {
-        const ssize_t n = recv(c->fd, c->in.data() + c->inLen, c->in.size() - c->inLen, MSG_DONTWAIT);
+        const ssize_t n = receive(c, c->in.data() + c->inLen, c->in.size() - c->inLen);
         if (n == 0) {
             closeLater(c);
             return;
@@ -229,6 +231,40 @@ void Driver::onReadable(Conn* c) {
         }
         if (!filled && c->inLen < c->in.size()) return;
     }
+}
+
+// Reads what the connection holds, with the credentials the kernel attached to those
+// bytes. One read never joins bytes sent with different credentials, so a frame is
+// taken as sent by the euid of the read that completes it. The library attaches its
+// current euid to every write; the kernel refuses ids a process does not have.
+ssize_t Driver::receive(Conn* c, void* buf, size_t len) {
+    iovec iov = {buf, len};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(4 * sizeof(int))];
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(c->fd, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    if (n <= 0) return n;
+    c->frameUid = c->uid;
+    for (cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm != nullptr; cm = CMSG_NXTHDR(&msg, cm)) {
+        if (cm->cmsg_level != SOL_SOCKET) continue;
+        if (cm->cmsg_type == SCM_CREDENTIALS && cm->cmsg_len >= CMSG_LEN(sizeof(ucred))) {
+            ucred cred;
+            memcpy(&cred, CMSG_DATA(cm), sizeof cred);
+            if (cred.pid != 0) c->frameUid = cred.uid;
+        } else if (cm->cmsg_type == SCM_RIGHTS) {
+            // Descriptors have no place in the protocol.
+            const size_t count = (cm->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < count; ++i) {
+                int fd;
+                memcpy(&fd, CMSG_DATA(cm) + i * sizeof(int), sizeof fd);
+                close(fd);
+            }
+        }
+    }
+    return n;
 }
 
 void Driver::onWritable(Conn* c) {
@@ -420,7 +456,7 @@ void Driver::handleHello(Conn* c, const DecodedFrame& f) {
     if (hello.magic != kMagic || hello.version != kProtocolVersion)
         return refuse(kBadProtocol, "protocol version mismatch");
     if (hello.role == ROLE_PROCESS) {
-        Process* p = newProcess(c->pid, c->uid);
+        Process* p = newProcess(c->pid);
         p->anchor = c;
         c->proc = p;
         c->state = Conn::State::kProcess;
@@ -428,7 +464,8 @@ void Driver::handleHello(Conn* c, const DecodedFrame& f) {
     } else if (hello.role == ROLE_THREAD) {
         auto it = mProcesses.find(hello.processId);
         Process* p = it == mProcesses.end() ? nullptr : it->second.get();
-        if (p == nullptr || p->dead || p->isServiceManager || p->pid != c->pid || p->uid != c->uid)
+        // The pid alone: the process may have changed its uid since it connected.
+        if (p == nullptr || p->dead || p->isServiceManager || p->pid != c->pid)
             return refuse(kPermissionDenied, "thread of another process");
         if (p->threads.size() >= kMaxThreadsPerProcess) return refuse(kFailedTransaction, "too many threads");
         auto th = std::make_unique<Thread>();
@@ -541,7 +578,7 @@ void Driver::onTransaction(Thread* th, DecodedFrame& f) {
                tr.code,
                tr.flags,
                oneway ? 0 : int32_t(s->pid),
-               uint32_t(s->uid),
+               uint32_t(c->frameUid),
                uint32_t(f.dataSize),
                uint32_t(f.objectCount),
                token,
@@ -1035,11 +1072,10 @@ void Driver::unpinBuffer(Process* p, uint32_t token) {
 // ---------------------------------------------------------------------------------
 // Processes
 
-Process* Driver::newProcess(pid_t pid, uid_t uid) {
+Process* Driver::newProcess(pid_t pid) {
     auto p = std::make_unique<Process>();
     p->id = mNextProcessId++;
     p->pid = pid;
-    p->uid = uid;
     p->handles.resize(1, nullptr);
     Process* raw = p.get();
     mProcesses.emplace(raw->id, std::move(p));
@@ -1171,8 +1207,8 @@ void Driver::serviceManagerCall(Thread* th, const TransactionRequest& tr, Decode
     std::vector<uint8_t>& reply = mScratch;
     reply.clear();
     bool replyHasObject = false;
-    const int32_t status =
-        serviceManagerHandle(s, tr.code, data, f.dataSize, f.offsets, f.objectCount, &reply, &replyHasObject);
+    const int32_t status = serviceManagerHandle(th->conn->frameUid, tr.code, data, f.dataSize, f.offsets,
+                                                f.objectCount, &reply, &replyHasObject);
     // The request's buffer is done with: its handles go back.
     for (size_t i = 0; i < f.objectCount; ++i) {
         const flat_binder_object obj = loadStruct<flat_binder_object>(data + loadOffset(f.offsets, i));
@@ -1191,7 +1227,7 @@ void Driver::serviceManagerCall(Thread* th, const TransactionRequest& tr, Decode
     sendReply(th, 0, reply.data(), reply.size(), offsets, count, token);
 }
 
-int32_t Driver::serviceManagerHandle(Process* caller, uint32_t code, const uint8_t* data, size_t dataSize,
+int32_t Driver::serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8_t* data, size_t dataSize,
                                      const uint8_t* offsets, size_t count, std::vector<uint8_t>* reply,
                                      bool* replyHasObject) {
     ParcelReader in(data, dataSize);
@@ -1215,7 +1251,7 @@ int32_t Driver::serviceManagerHandle(Process* caller, uint32_t code, const uint8
         case kCheckService: {
             std::u16string name;
             if (!in.readString16(&name)) return kPermissionDenied;
-            const uint32_t appId = caller->uid % 100000;
+            const uint32_t appId = callerUid % 100000;
             for (const ServiceEntry& e : mServices) {
                 if (e.name != name) continue;
                 if (!e.allowIsolated && appId >= 99000 && appId <= 99999) break;
@@ -1247,20 +1283,20 @@ int32_t Driver::serviceManagerHandle(Process* caller, uint32_t code, const uint8
             const std::string printable = narrow(name);
             if (r == nullptr || name.empty() || name.size() > kMaxServiceNameLength) {
                 fprintf(stderr, "binderd: add_service('%s') uid=%d - refused: bad name or object\n",
-                        printable.c_str(), int(caller->uid));
+                        printable.c_str(), int(callerUid));
                 return kPermissionDenied;
             }
             // Registration is open to root and to the daemon's own user.
-            if (caller->uid != 0 && caller->uid != mOwnUid) {
+            if (callerUid != 0 && callerUid != mOwnUid) {
                 fprintf(stderr, "binderd: add_service('%s',%u) uid=%d - PERMISSION DENIED\n",
-                        printable.c_str(), r->handle, int(caller->uid));
+                        printable.c_str(), r->handle, int(callerUid));
                 return kPermissionDenied;
             }
             r->count++;
             for (ServiceEntry& e : mServices) {
                 if (e.name != name) continue;
                 fprintf(stderr, "binderd: add_service('%s',%u) uid=%d - ALREADY REGISTERED, OVERRIDE\n",
-                        printable.c_str(), r->handle, int(caller->uid));
+                        printable.c_str(), r->handle, int(callerUid));
                 Ref* old = e.ref;
                 e.ref = r;
                 old->count--;

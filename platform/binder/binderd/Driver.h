@@ -92,7 +92,6 @@ struct Thread {
 struct Process {
     uint32_t id = 0;
     pid_t pid = 0;
-    uid_t uid = 0;
     bool dead = false;
     bool isServiceManager = false;
     Conn* anchor = nullptr;
@@ -115,7 +114,8 @@ struct Process {
 struct Conn {
     int fd = -1;
     pid_t pid = 0;
-    uid_t uid = 0;
+    uid_t uid = 0;       // at connect time (SO_PEERCRED)
+    uid_t frameUid = 0;  // the sender's euid that the kernel attached to the bytes read last
     enum class State { kAwaitHello, kProcess, kThread } state = State::kAwaitHello;
     Process* proc = nullptr;
     Thread* thread = nullptr;
@@ -146,6 +146,7 @@ private:
     // Connections
     void accept(int listenFd);
     void onReadable(Conn* c);
+    ssize_t receive(Conn* c, void* buf, size_t len);
     void onWritable(Conn* c);
     void handleFrame(Conn* c, DecodedFrame& f);
     void handleHello(Conn* c, const DecodedFrame& f);
@@ -199,14 +200,14 @@ private:
     void unpinBuffer(Process* p, uint32_t token);
 
     // Lifecycle
-    Process* newProcess(pid_t pid, uid_t uid);
+    Process* newProcess(pid_t pid);
     void killProcess(Process* p);
     void removeThread(Thread* th);
     void unwindThread(Thread* th);
 
     // Service manager
     void serviceManagerCall(Thread* th, const binderwire::TransactionRequest& tr, DecodedFrame& f);
-    int32_t serviceManagerHandle(Process* caller, uint32_t code, const uint8_t* data, size_t dataSize,
+    int32_t serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8_t* data, size_t dataSize,
                                  const uint8_t* offsets, size_t count, std::vector<uint8_t>* reply,
                                  bool* replyHasObject);
     void dropServicesOf(Node* n);

@@ -98,7 +98,12 @@ int main(int argc, char** argv) {
     // the socket file can connect at once. A stale file is replaced by the rename.
     unlink(staging.c_str());
     const int listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (listenFd < 0 || bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+    // Accepted connections inherit SO_PASSCRED: the kernel then gives the credentials of
+    // their writers with every byte, from the first one on (see Driver::receive).
+    const int passCredentials = 1;
+    if (listenFd < 0 ||
+        setsockopt(listenFd, SOL_SOCKET, SO_PASSCRED, &passCredentials, sizeof passCredentials) != 0 ||
+        bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         chmod(staging.c_str(), 0666) != 0 || listen(listenFd, 128) != 0 ||
         rename(staging.c_str(), path.c_str()) != 0) {
         fprintf(stderr, "binderd: cannot listen on %s: %s\n", path.c_str(), strerror(errno));

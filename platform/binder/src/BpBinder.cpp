@@ -79,7 +79,7 @@ const String16& BpBinder::getInterfaceDescriptor() const {
 }
 
 bool BpBinder::isBinderAlive() const {
-    return mAlive != 0;
+    return mAlive.load(std::memory_order_relaxed) != 0;
 }
 
 status_t BpBinder::pingBinder() {
@@ -100,9 +100,9 @@ status_t BpBinder::dump(int fd, const Vector<String16>& args) {
 }
 
 status_t BpBinder::transact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) {
-    if (!mAlive) return DEAD_OBJECT;
+    if (mAlive.load(std::memory_order_relaxed) == 0) return DEAD_OBJECT;
     const status_t status = IPCThreadState::self()->transact(mHandle, code, data, reply, flags);
-    if (status == DEAD_OBJECT) mAlive = 0;
+    if (status == DEAD_OBJECT) mAlive.store(0, std::memory_order_relaxed);
     return status;
 }
 
@@ -155,7 +155,7 @@ void BpBinder::sendObituary() {
     Vector<Obituary>* obits;
     {
         std::lock_guard<std::mutex> guard(mLock);
-        mAlive = 0;
+        mAlive.store(0, std::memory_order_relaxed);
         if (mObitsSent) return;
         mObitsSent = 1;
         // The daemon sends one notice per request and forgets the request with it.

@@ -127,24 +127,27 @@ void IPCThreadState::stopProcess(bool /*immediate*/) {
 
 bool IPCThreadState::ensureConnected() {
     if (mSocket >= 0) return !mBroken;
-    if (mBroken || !mProcess->isConnected()) return false;
+    if (!mProcess->isConnected()) return false;
     std::string error;
     mSocket = transport::connectDaemon(ProcessState::socketPath().c_str(), ROLE_THREAD, mProcess->mProcessId,
                                        nullptr, &error);
     if (mSocket < 0) {
-        mBroken = true;
-        __android_log_print(ANDROID_LOG_ERROR, kTag, "cannot connect this thread to binderd: %s",
-                            error.c_str());
+        // Refused (the process has as many thread connections as the daemon allows) or
+        // unreachable: this call fails and the thread's next call tries again.
+        if (!mConnectLogged)
+            __android_log_print(ANDROID_LOG_ERROR, kTag, "cannot connect this thread to binderd: %s",
+                                error.c_str());
+        mConnectLogged = true;
         return false;
     }
     return true;
 }
 
 status_t IPCThreadState::sendSimple(uint32_t command, const void* payload, size_t size) {
-    if (mSocket < 0 || mBroken) return DEAD_OBJECT;
+    if (mSocket < 0 || mBroken) return FAILED_TRANSACTION;
     if (!transport::writeSimple(mSocket, command, payload, size)) {
         mBroken = true;
-        return DEAD_OBJECT;
+        return FAILED_TRANSACTION;
     }
     return NO_ERROR;
 }
@@ -153,7 +156,9 @@ status_t IPCThreadState::transact(int32_t handle, uint32_t code, const Parcel& d
                                   uint32_t flags) {
     status_t err = data.errorCheck();
     if (err != NO_ERROR) return err;
-    if (!ensureConnected()) return mProcess->isConnected() ? DEAD_OBJECT : NO_INIT;
+    // A failure of this thread's own link is FAILED_TRANSACTION: only the daemon reports
+    // the death of the remote object (DEAD_OBJECT), which the proxy then remembers.
+    if (!ensureConnected()) return mProcess->isConnected() ? FAILED_TRANSACTION : NO_INIT;
     flags |= TF_ACCEPT_FDS;
     err = sendTransaction(handle, code, data, flags);
     if (err != NO_ERROR) return err;
@@ -182,13 +187,13 @@ status_t IPCThreadState::sendTransaction(int32_t handle, uint32_t code, const Pa
                     {const_cast<binder_size_t*>(data.ipcObjects()), count * sizeof(uint64_t)}};
     if (!transport::writeAll(mSocket, iov, 4)) {
         mBroken = true;
-        return DEAD_OBJECT;
+        return FAILED_TRANSACTION;
     }
     return NO_ERROR;
 }
 
 status_t IPCThreadState::sendReply(const Parcel& reply, status_t status) {
-    if (mSocket < 0 || mBroken) return DEAD_OBJECT;
+    if (mSocket < 0 || mBroken) return FAILED_TRANSACTION;
     if (status != NO_ERROR) {
         struct {
             FrameHeader h;
@@ -267,14 +272,14 @@ bool IPCThreadState::readFrame(Frame* out) {
 status_t IPCThreadState::waitForResponse(Parcel* reply, bool oneway) {
     for (;;) {
         Frame f;
-        if (!readFrame(&f)) return DEAD_OBJECT;
+        if (!readFrame(&f)) return FAILED_TRANSACTION;
         if (f.command == EVT_REPLY && !oneway) {
             ReplyEvent ev;
             memcpy(&ev, f.payload, sizeof ev);
             if (ev.status != 0) return ev.status;
             if (sizeof ev + align8(ev.dataSize) + size_t(ev.objectCount) * sizeof(uint64_t) != f.size) {
                 mBroken = true;
-                return DEAD_OBJECT;
+                return FAILED_TRANSACTION;
             }
             const uint8_t* data = f.payload + sizeof ev;
             fillParcel(reply, data, ev.dataSize, data + align8(ev.dataSize), ev.objectCount, ev.bufferToken);

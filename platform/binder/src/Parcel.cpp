@@ -946,8 +946,10 @@ int32_t Parcel::readExceptionCode() const {
     if (code == kExHasReplyHeader) {
         const size_t headerStart = mDataPos;
         const int32_t headerSize = readAligned<int32_t>();
-        // Skip the header; a negative size can only be a lie and skips everything.
-        if (headerSize >= 0) {
+        // Skip the header. The size comes from the sender: one that is negative or
+        // reaches past the data skips to the end, never beyond what the parcel holds.
+        if (headerSize >= 0 && headerStart <= mDataSize &&
+            static_cast<size_t>(headerSize) <= mDataSize - headerStart) {
             setDataPosition(headerStart + static_cast<size_t>(headerSize));
         } else {
             setDataPosition(mDataSize);

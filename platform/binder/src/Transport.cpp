@@ -81,10 +81,21 @@ int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t*
 }
 
 bool writeAll(int fd, iovec* iov, int count) {
+    // Every write carries this process's current pid and effective ids: the daemon takes
+    // the caller's identity from them, and the kernel refuses ids the process does not hold.
+    const ucred cred{getpid(), geteuid(), getegid()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof cred)] = {};
     msghdr msg{};
     msg.msg_iov = iov;
     msg.msg_iovlen = size_t(count);
     while (msg.msg_iovlen > 0) {
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        cmsghdr* cm = CMSG_FIRSTHDR(&msg);
+        cm->cmsg_level = SOL_SOCKET;
+        cm->cmsg_type = SCM_CREDENTIALS;
+        cm->cmsg_len = CMSG_LEN(sizeof cred);
+        memcpy(CMSG_DATA(cm), &cred, sizeof cred);
         const ssize_t n = sendmsg(fd, &msg, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;

@@ -77,6 +77,23 @@ public:
     void send(const void* bytes, size_t size) {
         ASSERT_EQ(ssize_t(size), ::send(mFd, bytes, size, MSG_NOSIGNAL));
     }
+    // Sends with SCM_CREDENTIALS {pid, uid, gid}; the sendmsg result, -1 with errno.
+    ssize_t sendAs(const void* bytes, size_t size, pid_t pid, uid_t uid, gid_t gid) {
+        const ucred cred{pid, uid, gid};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof cred)] = {};
+        iovec iov = {const_cast<void*>(bytes), size};
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        cmsghdr* cm = CMSG_FIRSTHDR(&msg);
+        cm->cmsg_level = SOL_SOCKET;
+        cm->cmsg_type = SCM_CREDENTIALS;
+        cm->cmsg_len = CMSG_LEN(sizeof cred);
+        memcpy(CMSG_DATA(cm), &cred, sizeof cred);
+        return sendmsg(mFd, &msg, MSG_NOSIGNAL);
+    }
     void frame(uint32_t command, const void* fixed = nullptr, size_t size = 0) {
         std::vector<uint8_t> f(sizeof(FrameHeader) + size);
         const FrameHeader h{uint32_t(f.size()), command};
@@ -96,8 +113,8 @@ public:
         id = reply.processId;
         return reply.status;
     }
-    void transaction(uint32_t handle, uint32_t code, const std::vector<uint8_t>& data,
-                     const std::vector<uint64_t>& offsets, uint32_t flags = 0) {
+    static std::vector<uint8_t> transactionFrame(uint32_t handle, uint32_t code, const std::vector<uint8_t>& data,
+                                                 const std::vector<uint64_t>& offsets, uint32_t flags = 0) {
         const TransactionRequest tr{handle, code, flags, uint32_t(data.size()), uint32_t(offsets.size()), 0};
         std::vector<uint8_t> f(parcelFrameLength(sizeof tr, data.size(), offsets.size()));
         const FrameHeader h{uint32_t(f.size()), CMD_TRANSACTION};
@@ -106,6 +123,11 @@ public:
         if (!data.empty()) memcpy(f.data() + sizeof h + sizeof tr, data.data(), data.size());
         if (!offsets.empty())
             memcpy(f.data() + sizeof h + sizeof tr + align8(data.size()), offsets.data(), offsets.size() * 8);
+        return f;
+    }
+    void transaction(uint32_t handle, uint32_t code, const std::vector<uint8_t>& data,
+                     const std::vector<uint64_t>& offsets, uint32_t flags = 0) {
+        const std::vector<uint8_t> f = transactionFrame(handle, code, data, offsets, flags);
         send(f.data(), f.size());
     }
     // The next frame, or false when the daemon closed the connection (or said nothing).
@@ -339,6 +361,47 @@ TEST_F(DaemonInput, UntrustworthyTransactionsFailAndTheConnectionGoesOn) {
         p.thread.transaction(0, kPing, {}, {});
         EXPECT_EQ(0, p.thread.replyStatus());
     }
+}
+
+// Who registers is decided per frame, from the credentials the kernel gives with its
+// bytes, not from the connection or from anything the client claims.
+TEST_F(DaemonInput, RegistrationGoesByTheCredentialsEachFrameWasWrittenWith) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client that gives up root";
+    const std::string path = mDaemon.socketPath();
+    ChildProcess client = ChildProcess::fork([path](int, int) {
+        RawProcess p(path);
+        auto add = [](const char* name) {
+            Words w;
+            w.token().str16(name).object(BINDER_TYPE_BINDER, 0x1000, 0x2000).i32(0);
+            return Raw::transactionFrame(0, 3, w.bytes, {w.bytes.size() - 28});
+        };
+        const std::vector<uint8_t> asRoot = add("test.root");
+        p.thread.send(asRoot.data(), asRoot.size());
+        if (p.thread.replyStatus() != 0) return 80;
+
+        // Half of a frame written as root, the rest after giving up root: the frame
+        // counts as written by the user that completed it.
+        const std::vector<uint8_t> split = add("test.split");
+        const size_t half = split.size() / 2;
+        p.thread.send(split.data(), half);
+        if (setgid(65534) != 0 || setuid(65534) != 0) return 81;
+        p.thread.send(split.data() + half, split.size() - half);
+        if (p.thread.replyStatus() != -1) return 82;
+
+        // Root's credentials are no longer this process's to claim; its own are.
+        const std::vector<uint8_t> claimed = add("test.claimed");
+        if (p.thread.sendAs(claimed.data(), claimed.size(), getpid(), 0, 0) != -1 || errno != EPERM)
+            return 83;
+        if (p.thread.sendAs(claimed.data(), claimed.size(), getpid(), 65534, 65534) !=
+            ssize_t(claimed.size()))
+            return 84;
+        if (p.thread.replyStatus() != -1) return 85;
+        return 0;
+    });
+    EXPECT_EQ(0, client.wait());
+    const sp<IServiceManager> sm = defaultServiceManager();
+    EXPECT_EQ(nullptr, sm->checkService(String16("test.split")));
+    EXPECT_EQ(nullptr, sm->checkService(String16("test.claimed")));
 }
 
 // The service manager's reply forms, word for word.

@@ -11,11 +11,14 @@
 #include <platform/Clock.h>
 #include <testsupport/Process.h>
 
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -148,6 +151,57 @@ TEST_F(Ipc, RegistrationIsRefusedToOtherUsers) {
     });
     EXPECT_EQ(0, nobody.wait());
     EXPECT_EQ(nullptr, defaultServiceManager()->checkService(String16("test.nobody")));
+}
+
+TEST_F(Ipc, IdentityIsTheCallersAtEachCallNotAtConnect) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client that gives up root";
+    startService("test.echo");
+    // A client that connects and calls as root, then drops to another user: all of it,
+    // or only its effective ids.
+    const struct {
+        const char* how;
+        bool effectiveOnly;
+    } drops[] = {{"setuid", false}, {"seteuid", true}};
+    // Both are forked before this process talks binder, which a child would inherit.
+    std::vector<ChildProcess> clients;
+    for (const auto& d : drops) {
+        clients.push_back(ChildProcess::fork([&](int ready, int go) {
+            char g;
+            if (read(go, &g, 1) != 1) return 69;
+            const sp<IServiceManager> sm = defaultServiceManager();
+            const sp<IEcho> echo = lookup("test.echo");
+            if (echo == nullptr) return 70;
+            if (echo->who().uid != 0) return 71;
+            if (sm->addService(String16("test.before"), new EchoService) != NO_ERROR) return 72;
+            const bool dropped = d.effectiveOnly ? setegid(65534) == 0 && seteuid(65534) == 0
+                                                 : setgid(65534) == 0 && setuid(65534) == 0;
+            if (!dropped) return 73;
+            if (echo->who().uid != 65534) return 74;
+            if (sm->addService(String16("test.after"), new EchoService) != PERMISSION_DENIED) return 75;
+            if (sm->addService(String16("test.echo"), new EchoService(500)) != PERMISSION_DENIED) return 76;
+            // A thread that connects only now belongs to the process all the same.
+            int32_t fromNewThread = -1;
+            std::thread([&] { fromNewThread = echo->who().uid; }).join();
+            if (fromNewThread != 65534) return 77;
+            const char byte = 'r';
+            if (write(ready, &byte, 1) != 1) return 78;
+            return read(go, &g, 1) == 1 ? 0 : 79;
+        }));
+    }
+    for (size_t i = 0; i < clients.size(); ++i) {
+        const auto& d = drops[i];
+        ChildProcess& client = clients[i];
+        client.go();
+        ASSERT_TRUE(client.waitReady()) << d.how << ": the client ended with " << client.wait();
+        // The name it tried to take over still leads to its service; nothing was added.
+        const sp<IEcho> echo = lookup("test.echo");
+        ASSERT_NE(nullptr, echo) << d.how;
+        EXPECT_EQ(2, echo->echoInt(1)) << d.how;
+        EXPECT_EQ(nullptr, defaultServiceManager()->checkService(String16("test.after"))) << d.how;
+        EXPECT_NE(nullptr, defaultServiceManager()->checkService(String16("test.before"))) << d.how;
+        client.go();
+        EXPECT_EQ(0, client.wait()) << d.how;
+    }
 }
 
 TEST_F(Ipc, GetServiceOfAnAbsentNameWaitsFiveTimesThenGivesNull) {
@@ -320,6 +374,83 @@ TEST_F(Ipc, PoolStaysWithinItsMaximum) {
     const std::set<std::string> names = callFromEightThreads(echo, &wrong);
     EXPECT_EQ(0, wrong.load());
     EXPECT_LE(names.size(), 3u);  // the first looper and two spawned ones
+}
+
+// Runs `body(i)` on `count` threads at once, with stacks small enough for a few hundred
+// of them in a 32-bit address space, and joins them.
+static void onManyThreads(int count, const std::function<void(int)>& body) {
+    struct Start {
+        const std::function<void(int)>* body;
+        int index;
+    };
+    std::vector<Start> starts(size_t(count), Start{&body, 0});
+    std::vector<pthread_t> threads(starts.size());
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 512 * 1024);
+    for (int i = 0; i < count; ++i) {
+        starts[size_t(i)].index = i;
+        ASSERT_EQ(0, pthread_create(
+                         &threads[size_t(i)], &attr,
+                         [](void* arg) -> void* {
+                             const Start* s = static_cast<Start*>(arg);
+                             (*s->body)(s->index);
+                             return nullptr;
+                         },
+                         &starts[size_t(i)]));
+    }
+    pthread_attr_destroy(&attr);
+    for (pthread_t t : threads) pthread_join(t, nullptr);
+}
+
+TEST_F(Ipc, ThreadsPastTheDaemonsLimitFailTheirOwnCallsAndTheProxyLives) {
+    startService("test.echo");
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    const sp<IBinder> remote = IInterface::asBinder(echo);
+    // More threads than the daemon's 256 connections per process, each keeping its
+    // connection until all have called once.
+    const int kThreads = 300;
+    std::mutex lock;
+    std::condition_variable changed;
+    int called = 0;
+    bool released = false;
+    std::atomic<int> ok{0}, refused{0}, other{0}, retriedOk{0};
+    std::thread runner([&] {
+        onManyThreads(kThreads, [&](int) {
+            Parcel data, reply;
+            const status_t st = remote->transact(IBinder::PING_TRANSACTION, data, &reply);
+            (st == NO_ERROR ? ok : st == FAILED_TRANSACTION ? refused : other)++;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                called++;
+                changed.notify_all();
+                changed.wait(guard, [&] { return released; });
+            }
+            // A refused thread connects on a later call, once others have gone.
+            if (st != NO_ERROR && eventually([&] {
+                    return remote->transact(IBinder::PING_TRANSACTION, data, &reply) == NO_ERROR;
+                }))
+                retriedOk++;
+        });
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return called == kThreads; });
+    }
+    EXPECT_EQ(0, other.load()) << "a thread saw neither success nor FAILED_TRANSACTION";
+    EXPECT_GT(refused.load(), 0) << "no thread was refused: the limit was not reached";
+    // While the limit is reached, the proxy is alive for the threads that have a link.
+    EXPECT_TRUE(remote->isBinderAlive());
+    EXPECT_EQ(2, echo->echoInt(1));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        released = true;
+        changed.notify_all();
+    }
+    runner.join();
+    EXPECT_EQ(refused.load(), retriedOk.load()) << "a refused thread could not connect later";
+    EXPECT_TRUE(remote->isBinderAlive());
 }
 
 TEST_F(Ipc, OneWayCallsArriveInOrderOneAtATime) {

@@ -484,9 +484,27 @@ TEST(ParcelReads, ExceptionCode) {
     EXPECT_EQ(16u, p.dataPosition());
     EXPECT_EQ(42, p.readInt32());
 
-    fill(p, "80ffffff ffffff7f 2a000000");
-    EXPECT_EQ(0, p.readExceptionCode());
-    EXPECT_EQ(0, p.readInt32());
+    // A header size from the data never moves the position past the data, so a write
+    // that follows appends instead of growing the parcel to the claimed size.
+    const struct {
+        const char* words;
+        size_t position;
+    } cases[] = {
+        {"80ffffff 08000000 2a000000", 12},  // ends exactly at the end of the data
+        {"80ffffff 0c000000 2a000000", 12},  // four bytes past the end
+        {"80ffffff ffffff7f 2a000000", 12},  // INT32_MAX
+        {"80ffffff 80ffffff 2a000000", 12},  // negative
+        {"80ffffff", 4},                     // no size word at all
+    };
+    for (const auto& c : cases) {
+        fill(p, c.words);
+        EXPECT_EQ(0, p.readExceptionCode()) << c.words;
+        EXPECT_EQ(c.position, p.dataPosition()) << c.words;
+        EXPECT_EQ(0, p.readInt32()) << c.words;
+        EXPECT_EQ(NO_ERROR, p.writeInt32(7)) << c.words;
+        EXPECT_EQ(c.position + 4, p.dataSize()) << c.words;
+        EXPECT_LE(p.dataCapacity(), size_t(4096)) << c.words;
+    }
 }
 
 // ---------------------------------------------------------------------------

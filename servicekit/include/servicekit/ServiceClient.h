@@ -49,6 +49,17 @@ private:
     sp<T> mValue;
 };
 
+// A static object that is never destroyed: binder threads may still use it (a death
+// notice, an event) while the process runs its static destructors at exit. The
+// address of `value` is a constant, so references to it are bound before any
+// dynamic initialisation runs.
+template <class T>
+union Immortal {
+    T value;
+    Immortal() : value() {}
+    ~Immortal() {}
+};
+
 // The class-wide part: mLock, the looked-up entry interface and its death notifier.
 template <class Traits>
 class ServiceLookup {
@@ -91,28 +102,27 @@ public:
         return mService;
     }
 
-    // The class-wide statics live in one object, so their destruction order at exit is
-    // fixed: the notifier goes first, while the lock and the handle it uses still exist.
+    // The class-wide statics, in one object that outlives every binder thread.
     struct State {
         android::Mutex lock;
         sp<Entry> service;
         sp<DeathNotifier> notifier;
     };
-    static State state;
+    static Immortal<State> state;
     static android::Mutex& mLock;
     static sp<Entry>& mService;
     static sp<DeathNotifier>& mDeathNotifier;
 };
 
 template <class Traits>
-typename ServiceLookup<Traits>::State ServiceLookup<Traits>::state;
+Immortal<typename ServiceLookup<Traits>::State> ServiceLookup<Traits>::state;
 template <class Traits>
-android::Mutex& ServiceLookup<Traits>::mLock = ServiceLookup<Traits>::state.lock;
+android::Mutex& ServiceLookup<Traits>::mLock = ServiceLookup<Traits>::state.value.lock;
 template <class Traits>
-sp<typename Traits::Entry>& ServiceLookup<Traits>::mService = ServiceLookup<Traits>::state.service;
+sp<typename Traits::Entry>& ServiceLookup<Traits>::mService = ServiceLookup<Traits>::state.value.service;
 template <class Traits>
 sp<typename ServiceLookup<Traits>::DeathNotifier>& ServiceLookup<Traits>::mDeathNotifier =
-    ServiceLookup<Traits>::state.notifier;
+    ServiceLookup<Traits>::state.value.notifier;
 
 // The per-object callback part: the object is the service's callback stub, watches
 // the main interface's binder, and forwards events to its listener.

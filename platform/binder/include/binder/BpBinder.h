@@ -8,6 +8,7 @@
 #include <utils/KeyedVector.h>
 #include <utils/Vector.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace android {
@@ -23,7 +24,8 @@ public:
     virtual status_t pingBinder();
     virtual status_t dump(int fd, const Vector<String16>& args);
 
-    // DEAD_OBJECT without sending once the remote is known to be dead.
+    // DEAD_OBJECT without sending once the remote is known to be dead. Only the daemon's
+    // word marks it dead: a failure of this process's own link (FAILED_TRANSACTION) does not.
     virtual status_t transact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags = 0);
 
     // DEAD_OBJECT once the death was reported; the recipient is held weakly.
@@ -83,7 +85,7 @@ private:
     const int32_t mHandle;
 
     mutable std::mutex mLock;
-    volatile int32_t mAlive;
+    std::atomic<int32_t> mAlive;  // read and cleared by concurrent callers
     volatile int32_t mObitsSent;
     Vector<Obituary>* mObituaries;
     bool mDeathRequested;

@@ -88,6 +88,7 @@ private:
     const sp<ProcessState> mProcess;
     int mSocket = -1;
     bool mBroken = false;
+    bool mConnectLogged = false;
     bool mStop = false;
     std::vector<uint8_t> mIn;
     size_t mInStart = 0;
