@@ -77,9 +77,13 @@ Outcome runCommand(Link& link, const Step& step, double defaultTimeout, Progress
             progress.line(line, secondsSince(start));
             const Result result = resultOf(line, step.command);
             if (result == Result::kNone) continue;
-            outcome.verdict = result == Result::kPass ? Verdict::kPass : Verdict::kFail;
-            if (result == Result::kFail) outcome.reason = line.substr(line.rfind("AT_RESULT "));
-            checkExpectations(step, outcome);
+            if (result == Result::kPass) {
+                outcome.verdict = Verdict::kPass;
+                checkExpectations(step, outcome);
+            } else {
+                outcome.verdict = Verdict::kFail;
+                outcome.reason = line.substr(line.rfind("AT_RESULT "));
+            }
             break;
         }
     } catch (const Error& e) {

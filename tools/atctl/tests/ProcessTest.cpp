@@ -180,6 +180,7 @@ TEST_F(AtctlTest, ARunReportsPassesFailuresAndExpectationsMissed) {
                                      "# channel counts and routes\n"
                                      "expect /^serviceNum=3$/\n"
                                      "17 44\n"
+                                     "expect /E_ROUTE/\n"  // missed too: the FAIL is the reason
                                      "17 89 7\n"
                                      "expect /DVBC/\n"
                                      "17 88\n");
@@ -190,8 +191,8 @@ TEST_F(AtctlTest, ARunReportsPassesFailuresAndExpectationsMissed) {
     EXPECT_EQ(r.err, "");
     EXPECT_THAT(summary(r.out), ElementsAre("RESULT       TIME  CASE",
                                             "PASS         T s  counts:3: 17 44",
-                                            "FAIL         T s  counts:4: 17 89 7  AT_RESULT 17 89 FAIL",
-                                            "FAIL         T s  counts:6: 17 88  no console line matches /DVBC/",
+                                            "FAIL         T s  counts:5: 17 89 7  AT_RESULT 17 89 FAIL",
+                                            "FAIL         T s  counts:7: 17 88  no console line matches /DVBC/",
                                             "PASS         T s  source:1: 17 1 28",
                                             "PASS         T s  source:3: 17 8",
                                             "5 cases: 3 passed, 2 failed, 0 timed out, 0 errors, 0 not run (T s)"));
@@ -211,7 +212,7 @@ TEST_F(AtctlTest, ARunReportsPassesFailuresAndExpectationsMissed) {
         {"string(/testsuites/testsuite[1]/@tests)", "3"},
         {"string(/testsuites/testsuite[1]/@failures)", "2"},
         {"string(/testsuites/testsuite[2]/@failures)", "0"},
-        {"string(//testcase[2]/@name)", "4: 17 89 7"},
+        {"string(//testcase[2]/@name)", "5: 17 89 7"},
         {"string(//testcase[2]/failure/@message)", "AT_RESULT 17 89 FAIL"},
         {"string(//testcase[2]/failure/@type)", "FAIL"},
         {"string(//testcase[3]/failure/@message)", "no console line matches /DVBC/"},
