@@ -10,26 +10,15 @@
 
 #include <platform/Clock.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "Link.h"
+#include "TempDir.h"
 
 namespace atctl {
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        char dir[] = "/tmp/atctl-test-XXXXXX";
-        mPath = mkdtemp(dir);
-    }
-    ~TempDir() { std::system(("rm -rf '" + mPath + "'").c_str()); }
-    std::string operator/(const std::string& name) const { return mPath + "/" + name; }
-
-private:
-    std::string mPath;
-};
+using atctltest::TempDir;
 
 void append(const std::string& path, const std::string& text) {
     const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
@@ -45,7 +34,7 @@ protected:
 
     platform::ManualClock mClock;
     platform::ScopedClock mUse{&mClock};
-    TempDir mDir;
+    TempDir mDir{"atctl-test"};
 };
 
 TEST_F(ConsoleTest, ALogFileIsFollowedFromItsEnd) {

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "AgentFixture.h"
+#include "TempDir.h"
 
 using agenttest::Television;
 using testing::ElementsAre;
@@ -81,22 +82,15 @@ struct Pty {
 
 class AtctlTest : public testing::Test {
 protected:
-    AtctlTest() {
-        char dir[] = "/tmp/atctl-process-XXXXXX";
-        mDir = mkdtemp(dir);
-        mkdir(customer().c_str(), 0755);
-    }
-    ~AtctlTest() override {
-        mAgent = ChildProcess();
-        std::system(("rm -rf '" + mDir + "'").c_str());
-    }
+    AtctlTest() { mkdir(customer().c_str(), 0755); }
+    ~AtctlTest() override { mAgent = ChildProcess(); }
 
     void SetUp() override {
         const std::string reason = testsupport::sandboxUnavailable();
         if (!reason.empty()) GTEST_SKIP() << reason;
     }
 
-    std::string path(const std::string& name) const { return mDir + "/" + name; }
+    std::string path(const std::string& name) const { return mDir / name; }
     std::string customer() const { return path("Customer"); }
     std::string pipe() const { return customer() + "/testpipe"; }
     std::string console() const { return path("console"); }
@@ -156,7 +150,7 @@ protected:
         return a;
     }
 
-    std::string mDir;
+    atctltest::TempDir mDir{"atctl-process"};
     Television mTelevision;
     ChildProcess mAgent;
 };
