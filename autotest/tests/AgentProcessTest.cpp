@@ -373,6 +373,38 @@ TEST_F(AgentProcessTest, AnAnalogueScanGoesOnAt876250AndEndsPastIt) {
                             "AT_RESULT 17 4 PASS"));
 }
 
+TEST_F(AgentProcessTest, ADigitalScanOnARouteOtherThanDvbTOrDvbCStartsNoScan) {
+    startAgent(R"({"inputSource": 1, "route": 5})");
+    // Country -1 is refused by the player, so its line shows that it was asked.
+    EXPECT_THAT(mAgent.command("17 3 -1\n"),
+                ElementsAre("get command 17 3 -1", "", kSwitch, "Set Country Failed", "AT_RESULT 17 3 FAIL"));
+    EXPECT_THAT(mAgent.command("17 8\n"), ElementsAre("get command 17 8", "", kSwitch, "28", "AT_RESULT 17 8 PASS"));
+}
+
+TEST_F(AgentProcessTest, ADigitalScanStoresWhatItFoundAndTunesTheFirstDigitalChannel) {
+    // News 24 is current before the scan and found again by it, so it stays current
+    // unless the agent tunes the first channel.
+    startAgent(R"({"current": {"digital": 2}, "scan": {"stepMs": 100, "steps": 2}})");
+    EXPECT_THAT(withoutWaiting(mAgent.command("17 3 9\n")),
+                ElementsAre("get command 17 3 9", "", kSwitch, "Send DTVSCANMANAGER_START_AUTO_SCAN", "###before lock",
+                            "enScanStatus = 1", "u8CurrRFCh = 45", "u8ScanPercentageNum = 50", "u16DTVSrvCount = 4",
+                            "u16RadioSrvCount = 1", "u16DataSrvCount = 0", "u16SignalQuality = 0",
+                            "u16SignalStrength = 0", "u32CurrFrequency = 666000", "u32UsrData = 0",
+                            "enScanStatus = 8", "u8CurrRFCh = 69", "u8ScanPercentageNum = 100",
+                            "u16DTVSrvCount = 4", "u16RadioSrvCount = 1", "u16DataSrvCount = 0",
+                            "u16SignalQuality = 0", "u16SignalStrength = 0", "u32CurrFrequency = 858000",
+                            "u32UsrData = 0", "Send DTVSCANMANAGER_STOP_SCAN", "###after lock",
+                            "AT_RESULT 17 3 PASS"));
+    android::sp<ChannelManager> channels = ChannelManager::connect();
+    ASSERT_NE(channels, nullptr);
+    EXPECT_EQ(channels->getProgramCount(E_COUNT_DTV), 5);
+    ProgramInfoQueryCriteria query = {};
+    ProgramInfo current = {};
+    channels->getProgramInfo(query, E_INFO_CURRENT, &current);
+    EXPECT_EQ(current.number, 1);
+    EXPECT_STREQ(current.serviceName.c_str(), "TV One");
+}
+
 TEST_F(AgentProcessTest, ADigitalScanEndsOnStatus8Only) {
     startAgent(kSilentScan);
     EXPECT_THAT(scanWithReports(mAgent, "17 3 25\n", "DTV Scan Waiting Event...", "5 9 69 100 1 2 3 4 5 858000 7 0",

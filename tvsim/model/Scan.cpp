@@ -177,8 +177,15 @@ SetState::ScanStep SetState::dtvStep(uint32_t step) const {
 void SetState::storeFound(List list, const std::vector<Channel>& found, bool replace) {
     std::vector<Channel>& stored = channels(list);
     if (replace) {
+        // The current channel stays the one it was when the scan found it again, else
+        // it is the first: selecting a channel after a scan is the caller's part.
+        const std::optional<ProgramView> before = current(list);
+        const auto again = std::find_if(found.begin(), found.end(), [&](const Channel& c) {
+            return before && c.serviceType == before->channel.serviceType && c.number == before->channel.number;
+        });
+        const int index = again == found.end() ? 0 : int(again - found.begin());
         stored = found;
-        position(list, 0);
+        position(list, index);
         mPrevious = -1;
         return;
     }

@@ -335,7 +335,7 @@ Scenario parseOver(const Scenario& base, const std::string& text, const std::str
         j.contains("inputSource") ? r.integer<int32_t>(j["inputSource"], "inputSource") : set.inputSource();
     if (!set.setInputSource(input))
         r.fail("inputSource", std::to_string(input) + " is not a source of this set (see system.sources)");
-    if (j.contains("route")) set.setRoute(r.integer<int32_t>(j["route"], "route", 0, 2));
+    if (j.contains("route")) set.setRoute(r.integer<int32_t>(j["route"], "route"));
     if (j.contains("channelChange")) {
         const std::string change = r.string(j["channelChange"], "channelChange");
         if (change == "shows") {

@@ -289,7 +289,7 @@ private:
     }
 
     int32_t mInputSource = source::kDtv;
-    int32_t mRoute = 0;  // 0 DVB-T, 1 DVB-C, 2 DTMB
+    int32_t mRoute = 0;  // 0 DVB-T, 1 DVB-C, 2 DTMB; a scenario may give any other value
     std::array<std::vector<Channel>, 2> mChannels;
     std::array<int, 2> mCurrent{0, 0};
     List mCurrentList = List::kDigital;

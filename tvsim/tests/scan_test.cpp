@@ -64,6 +64,37 @@ TEST(TvsimScan, ADigitalScanRisesToStatus8AndStoresWhatItFound) {
     EXPECT_FALSE(set.advanceScan()) << "nothing after the end";
 }
 
+TEST(TvsimScan, AScanThatReplacesAListKeepsItsCurrentChannelWhereItCan) {
+    // The default scan finds TV One, TV Two, News 24, Radio One, Sport 5.
+    struct Case {
+        const char* scenario;
+        std::string currentAfter;
+        int32_t indexAfter;
+    };
+    const std::vector<Case> cases = {
+        {R"({"digital": [{"number": 9, "name": "Gone", "frequency": 474000},)"
+         R"( {"number": 5, "name": "Sport 5", "frequency": 602000}], "current": {"digital": 1}})",
+         "Sport 5", 4},
+        {R"({"digital": [{"number": 3, "type": "radio", "name": "Radio Three", "frequency": 538000}]})", "TV One", 0},
+        {R"({"digital": []})", "TV One", 0},
+    };
+    for (const Case& c : cases) {
+        SetState set = scenarioSet(c.scenario);
+        set.startDtvScan(ScanKind::kDtvAuto);
+        runToIdle(set);
+        ASSERT_TRUE(set.current()) << c.scenario;
+        EXPECT_EQ(set.current()->channel.name, c.currentAfter) << c.scenario;
+        EXPECT_EQ(set.current()->queryIndex, c.indexAfter) << c.scenario;
+        EXPECT_TRUE(set.changeToFirstService(kFirstDtv));
+        EXPECT_EQ(set.current()->channel.name, "TV One") << c.scenario;
+    }
+    SetState set = scenarioSet(R"({"inputSource": 1, "current": {"analogue": 2}})");
+    set.startAtvScan(500000, kAtvSweepStartKHz, kAtvSweepEndKHz, 0);
+    runToIdle(set);
+    EXPECT_EQ(set.programCount(kCountAtv), 4);
+    EXPECT_EQ(set.current()->channel.name, "ATV 3");
+}
+
 TEST(TvsimScan, TheAnalogueEndIsReportedWhenThePercentPasses99OrTheFrequency876250) {
     const std::vector<std::pair<int8_t, int32_t>> ending = {{100, 0}, {0, 876251}, {127, 876251}};
     const std::vector<std::pair<int8_t, int32_t>> running = {{99, 876250}, {-56, 876250}, {0, 0}};

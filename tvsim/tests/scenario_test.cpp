@@ -168,7 +168,7 @@ TEST(TvsimScenario, ErrorsNameTheFileAndThePlaceAtFault) {
          "bad.json: digital[1].number: another channel of this type has number 1"},
         {R"({"digital": [{"number": 1, "majorNum": 65536, )" + ok + "}]}",
          "bad.json: digital[0].majorNum: out of range (0 to 65535)"},
-        {R"({"route": 3})", "bad.json: route: out of range (0 to 2)"},
+        {R"({"route": 2147483648})", "bad.json: route: out of range (-2147483648 to 2147483647)"},
         {R"({"inputSource": 10})", "bad.json: inputSource: 10 is not a source of this set"},
         {R"({"system": {"sources": [1]}})", "bad.json: inputSource: 28 is not a source of this set"},
         {R"({"current": {"digital": 9}})", "bad.json: current.digital: out of range (0 to 3)"},

@@ -235,6 +235,25 @@ TEST_F(TvsimPlayerSet, CountryRouteAndUnlock) {
     EXPECT_EQ(tv->getCurrentDtvRoute(), 0);
 }
 
+// A route that is none of the set's paths, as a scenario may give it.
+class TvsimOtherRoute : public TvsimAllServices {
+protected:
+    TvsimOtherRoute() : TvsimAllServices(R"({ "route": 5 })") {}
+};
+
+TEST_F(TvsimOtherRoute, TheTvManagerReportsItAndThePlayerSwitchesOnlyToTheSetsPaths) {
+    sp<IPlayerImpl> p = player();
+    sp<ITvManager> tv = new BpTvManager(IInterface::asBinder(
+        sp<ITvManagerService>(new BpTvManagerService(mHost.entry("tv")))->connect(nullptr)));
+    EXPECT_EQ(tv->getCurrentDtvRoute(), 5);
+    p->switchDtvRoute(5);
+    EXPECT_EQ(tv->getCurrentDtvRoute(), 5);
+    p->switchDtvRoute(1);
+    EXPECT_EQ(tv->getCurrentDtvRoute(), 1);
+    p->switchDtvRoute(5);
+    EXPECT_EQ(tv->getCurrentDtvRoute(), 1) << "there is no way back to route 5";
+}
+
 TEST_F(TvsimPlayerSet, TheSignalOfTheShownChannelAndItsLockEvents) {
     sp<PlayerClient> client = new PlayerClient;
     sp<IPlayerImpl> p = player(client);

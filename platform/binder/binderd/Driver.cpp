@@ -1,6 +1,7 @@
 #include "Driver.h"
 
 #include <FlatBinderObject.h>
+#include <ProcessStatus.h>
 
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -583,6 +584,7 @@ void Driver::onTransaction(Thread* th, DecodedFrame& f) {
                uint32_t(f.objectCount),
                token,
                0};
+    stampSent(x, tr.code);
     const iovec iov[4] = {{&head, sizeof head},
                           {const_cast<uint8_t*>(f.data), f.dataSize},
                           {const_cast<uint8_t*>(kZeros), align8(f.dataSize) - f.dataSize},
@@ -1286,8 +1288,7 @@ int32_t Driver::serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8
                         printable.c_str(), int(callerUid));
                 return kPermissionDenied;
             }
-            // Registration is open to root and to the daemon's own user.
-            if (callerUid != 0 && callerUid != mOwnUid) {
+            if (!privileged(callerUid)) {
                 fprintf(stderr, "binderd: add_service('%s',%u) uid=%d - PERMISSION DENIED\n",
                         printable.c_str(), r->handle, int(callerUid));
                 return kPermissionDenied;
@@ -1314,6 +1315,10 @@ int32_t Driver::serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8
             appendString16(reply, mServices[size_t(n)].name);
             return 0;
         }
+        case kProcessStatusTransaction:
+            if (!privileged(callerUid)) return kPermissionDenied;
+            writeProcessStatus(reply);
+            return 0;
         default:
             fprintf(stderr, "binderd: unknown service manager code %u\n", code);
             return kPermissionDenied;

@@ -43,12 +43,17 @@ struct Txn {
     Thread* to = nullptr;
     Txn* toParent = nullptr;
     Node* target = nullptr;  // pinned until finished
+    uint32_t code = 0;
+    int64_t sentMs = 0;  // monotonic, for the process status
     bool oneway = false;
     bool finished = false;       // pin and pending count given back
     bool failed = false;         // the sender is owed DEAD_OBJECT when this comes to its top
     std::vector<uint8_t> frame;  // the EVT_TRANSACTION frame while it waits in a queue
     Txn* nextFree = nullptr;
 };
+
+// Records the code and the sending time of a transaction (Inspect.cpp).
+void stampSent(Txn* t, uint32_t code);
 
 struct Node {
     Process* owner = nullptr;  // null once the owner has died
@@ -211,6 +216,10 @@ private:
                                  const uint8_t* offsets, size_t count, std::vector<uint8_t>* reply,
                                  bool* replyHasObject);
     void dropServicesOf(Node* n);
+    // Root and the daemon's own user: they may register services and see the process status.
+    bool privileged(uid_t uid) const { return uid == 0 || uid == mOwnUid; }
+    // The process-status query's answer (Inspect.cpp).
+    void writeProcessStatus(std::vector<uint8_t>* reply) const;
 
     void logOnce(Conn* c, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 

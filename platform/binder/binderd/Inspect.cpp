@@ -1,0 +1,190 @@
+// The process-status query: the daemon's state as `binderctl ps` shows it. The reply's
+// layout is given in PROTOCOL.md ("Process status").
+#include "Driver.h"
+
+#include <ProcessStatus.h>
+
+#include <time.h>
+
+#include <cstring>
+#include <unordered_map>
+
+namespace binderd {
+
+using namespace binderwire;
+
+namespace {
+
+// Waiting times follow the monotonic clock: the wall clock may step meanwhile.
+int64_t monotonicNowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Room for the largest record: a call (six words, an int64) with the longest service name.
+constexpr size_t kMaxRecordBytes = 10 * 4 + 4 + (kMaxServiceNameLength + 1) * 2 + 2;
+
+// Writes the reply as a parcel lays out its values, in sections of a count and that many
+// records. Once a record would take the reply past what a receiver takes, no further
+// record is written and the reply is marked truncated.
+class StatusWriter {
+public:
+    explicit StatusWriter(std::vector<uint8_t>* out) : mOut(out) {
+        int32(kProcessStatusVersion);
+        mFlagsAt = mOut->size();
+        int32(0);
+    }
+
+    void beginSection() {
+        mCountAt = mOut->size();
+        mCount = 0;
+        int32(0);
+    }
+    // Whether the next record fits; counts it when it does.
+    bool record() {
+        if (!mTruncated && mOut->size() + kMaxRecordBytes > kMaxPayloadBytes) {
+            mTruncated = true;
+            const int32_t flags = PS_TRUNCATED;
+            memcpy(mOut->data() + mFlagsAt, &flags, 4);
+        }
+        if (mTruncated) return false;
+        ++mCount;
+        memcpy(mOut->data() + mCountAt, &mCount, 4);
+        return true;
+    }
+
+    void int32(int32_t v) { append(&v, 4); }
+    void int64(int64_t v) { append(&v, 8); }
+    void string16(const std::u16string* s) {
+        const size_t len = s != nullptr ? s->size() : 0;
+        int32(int32_t(len));
+        const size_t start = mOut->size();
+        mOut->resize(start + (((len + 1) * 2 + 3) & ~size_t(3)), 0);
+        if (len > 0) memcpy(mOut->data() + start, s->data(), len * 2);
+    }
+
+private:
+    void append(const void* p, size_t n) {
+        const uint8_t* b = static_cast<const uint8_t*>(p);
+        mOut->insert(mOut->end(), b, b + n);
+    }
+
+    std::vector<uint8_t>* mOut;
+    size_t mFlagsAt = 0;
+    size_t mCountAt = 0;
+    int32_t mCount = 0;
+    bool mTruncated = false;
+};
+
+int32_t threadNumber(const Thread* th) {
+    if (th == nullptr) return kNoThread;
+    const auto& threads = th->proc->threads;
+    for (size_t i = 0; i < threads.size(); ++i)
+        if (threads[i].get() == th) return int32_t(i);
+    return kNoThread;
+}
+
+// Calls `visit` for each incoming call that `th` has in hand, innermost first.
+template <class Visit>
+void forEachIncoming(const Thread* th, Visit visit) {
+    for (const Txn* y = th->stack; y != nullptr;) {
+        if (y->to == th) {
+            visit(y);
+            y = y->toParent;
+        } else if (y->from == th) {
+            y = y->fromParent;
+        } else {
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void stampSent(Txn* t, uint32_t code) {
+    t->code = code;
+    t->sentMs = monotonicNowMs();
+}
+
+void Driver::writeProcessStatus(std::vector<uint8_t>* reply) const {
+    const int64_t now = monotonicNowMs();
+    std::unordered_map<const Node*, const std::u16string*> names;
+    for (const ServiceEntry& e : mServices) names.emplace(e.ref->node, &e.name);
+    auto nameOf = [&](const Node* n) {
+        auto it = names.find(n);
+        return it == names.end() ? nullptr : it->second;
+    };
+    std::vector<const Process*> live;
+    for (const auto& entry : mProcesses)
+        if (!entry.second->dead) live.push_back(entry.second.get());
+
+    StatusWriter w(reply);
+    w.beginSection();
+    for (const Process* p : live) {
+        if (!w.record()) break;
+        int32_t busy = 0, idle = 0;
+        for (const auto& th : p->threads) {
+            bool handling = th->async != nullptr;
+            forEachIncoming(th.get(), [&](const Txn*) { handling = true; });
+            busy += handling ? 1 : 0;
+            idle += th->idle ? 1 : 0;
+        }
+        w.int32(int32_t(p->pid));
+        w.int32(int32_t(p->anchor != nullptr ? p->anchor->uid : mOwnUid));
+        w.int32(int32_t(p->threads.size()));
+        w.int32(busy);
+        w.int32(idle);
+        w.int32(int32_t(p->nodes.size()));
+        w.int32(int32_t(p->liveRefs));
+    }
+
+    w.beginSection();
+    auto call = [&](const Txn* t, const Process* target, const Thread* to) {
+        if (!w.record()) return;
+        w.int32(t->from != nullptr ? int32_t(t->from->proc->pid) : 0);
+        w.int32(threadNumber(t->from));
+        w.int32(int32_t(target->pid));
+        w.int32(threadNumber(to));
+        w.int32(int32_t(t->code));
+        w.int32(t->oneway ? int32_t(TF_ONE_WAY) : 0);
+        w.int64(now - t->sentMs);
+        w.string16(nameOf(t->target));
+    };
+    for (const Process* p : live) {
+        for (const auto& th : p->threads) {
+            forEachIncoming(th.get(), [&](const Txn* t) { call(t, p, th.get()); });
+            if (th->async != nullptr) call(th->async, p, th.get());
+        }
+        for (const Work& work : p->todo)
+            if (work.kind == Work::kTransaction) call(work.txn, p, nullptr);
+    }
+
+    w.beginSection();
+    for (const Process* p : live) {
+        for (const auto& entry : p->nodes) {
+            const Node* n = entry.second;
+            if (n->asyncQueue.empty() || !w.record()) continue;
+            w.int32(int32_t(p->pid));
+            w.int64(int64_t(n->ptr));
+            w.int32(int32_t(n->asyncQueue.size()));
+            w.string16(nameOf(n));
+        }
+    }
+
+    w.beginSection();
+    auto death = [&](const Process* p, const Ref* r, bool delivered) {
+        if (!w.record()) return;
+        w.int32(int32_t(p->pid));
+        w.int32(int32_t(r->handle));
+        w.int32(delivered ? 1 : 0);
+    };
+    for (const Process* p : live) {
+        for (const Work& work : p->todo)
+            if (work.kind == Work::kDeath) death(p, work.ref, false);
+        for (const auto& th : p->threads)
+            for (const auto& d : th->deathsInHand) death(p, d.first, true);
+    }
+}
+
+}  // namespace binderd
