@@ -2,29 +2,16 @@
 # The main job: builds what it needs on the host, then runs the real agent against the
 # simulated television. binderd and tvsim (built-in scenario) run on a private socket;
 # autotest runs in the agent's sandbox with "autotest=true" in its /proc/cmdline and a
-# fresh /Customer, and a driver in the same namespace writes a short sequence of direct
-# commands into /Customer/testpipe, each after the previous one's AT_RESULT line, while
-# the agent's console is shown as it comes. Then examples/channel_walk lists and steps
-# through the channels the scan stored. Everything started is stopped at the end, on
-# Ctrl-C too. Exit status 0 when every command passed.
+# fresh /Customer, and atctl, the test controller, runs scripts/demo.atctl in the same
+# namespace: it writes each command into /Customer/testpipe after the previous one's
+# AT_RESULT line, shows the agent's console as it comes and ends with its summary (and
+# a JUnit report, build/host/demo-report.xml). Before it, examples/channel_walk lists and
+# steps through the stored channels of the same television. Everything started is stopped
+# at the end, on Ctrl-C too. Exit status 0 when the walk and every command passed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# Each entry: the command line written to the pipe, then what it asks for.
-COMMANDS=(
-  "17 1 28|switch the input source to DTV (28)"
-  "17 8|read the input source back (reply on the log channel)"
-  "17 88|read the digital route"
-  "17 89 0|switch the route to DVB-T"
-  "17 44|count the analogue channels"
-  "17 45|count the digital channels"
-  "17 28|signal test: zap through every digital channel"
-  "17 4 9|analogue scan, country Germany (9)"
-  "17 44|count the analogue channels the scan stored"
-  "17 3 9|digital scan, country Germany (9)"
-  "17 45|count the digital channels the scan stored"
-)
-# Longest wait for one command's result line (the scan has no limit of its own).
+# Longest wait for one command's result line (the script gives the scan its own).
 RESULT_TIMEOUT=${DEMO_RESULT_TIMEOUT:-180}
 
 say() {
@@ -33,66 +20,26 @@ say() {
 
 # ---- inside the sandbox -----------------------------------------------------------------
 
-# drive <autotest> <console file>: starts the agent, writes the commands into its pipe
-# and shows the console until the last result line.
+# drive <bin dir> <console file> <JUnit file>: starts the agent and runs the demo's
+# script through atctl once the agent reads its pipe.
 drive() {
-  local autotest="$1" console="$2" shown=0 failed=0
-  "$autotest" >>"$console" 2>&1 &
+  local bin="$1" console="$2" junit="$3"
+  "$bin/autotest" >>"$console" 2>&1 &
   AGENT=$!
   trap 'kill -TERM "$AGENT" 2>/dev/null; wait "$AGENT" 2>/dev/null || true' EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
 
-  show_console() {
-    local size
-    size=$(stat -c %s "$console")
-    if [ "$size" -gt "$shown" ]; then
-      tail -c +$((shown + 1)) "$console" | head -c $((size - shown))
-      shown=$size
-    fi
-  }
-  agent_alive() {
-    kill -0 "$AGENT" 2>/dev/null || { show_console; say "the agent ended unexpectedly"; return 1; }
-  }
-
   local waited=0
-  until [ -p /Customer/testpipe ]; do
-    agent_alive || return 1
-    [ "$waited" -lt 600 ] || { show_console; say "no /Customer/testpipe after 60 s"; return 1; }
+  until [ -p /Customer/testpipe ] && grep -q '^######auto test loop start' "$console"; do
+    kill -0 "$AGENT" 2>/dev/null || { cat "$console"; say "the agent ended unexpectedly"; return 1; }
+    [ "$waited" -lt 600 ] || { cat "$console"; say "the agent did not start its loop within 60 s"; return 1; }
     sleep 0.1
     waited=$((waited + 1))
   done
-  exec 3>/Customer/testpipe
-  show_console
-
-  local entry line before result
-  for entry in "${COMMANDS[@]}"; do
-    line="${entry%%|*}"
-    before=$(grep -c '^AT_RESULT ' "$console" || true)
-    say "> $line    (${entry#*|})"
-    printf '%s\n' "$line" >&3
-    waited=0
-    while [ "$(grep -c '^AT_RESULT ' "$console" || true)" -le "$before" ]; do
-      show_console
-      agent_alive || return 1
-      if [ "$waited" -ge $((RESULT_TIMEOUT * 10)) ]; then
-        say "no AT_RESULT for '$line' within $RESULT_TIMEOUT s"
-        return 1
-      fi
-      sleep 0.1
-      waited=$((waited + 1))
-    done
-    show_console
-    result=$(grep '^AT_RESULT ' "$console" | sed -n "$((before + 1))p")
-    [[ "$result" == *" PASS" ]] || failed=$((failed + 1))
-  done
-  exec 3>&-
-  if [ "$failed" -eq 0 ]; then
-    say "all ${#COMMANDS[@]} commands passed"
-  else
-    say "$failed of ${#COMMANDS[@]} commands failed"
-    return 1
-  fi
+  cat "$console"
+  say "atctl run scripts/demo.atctl"
+  "$bin/atctl" run --console "$console" --timeout "$RESULT_TIMEOUT" --junit "$junit" "$ROOT/scripts/demo.atctl"
 }
 
 if [ "${1:-}" = "--drive" ]; then
@@ -119,7 +66,7 @@ cleanup() {
 run_demo() {
   local build="$BUILD_ROOT/host" bin="$BUILD_ROOT/host/bin" status=0
   [ -f "$build/build.ninja" ] || configure_build "$build" >/dev/null
-  cmake --build "$build" --target binderd tvsim tvsimctl autotest channel_walk
+  cmake --build "$build" --target binderd tvsim tvsimctl autotest atctl channel_walk
 
   trap cleanup EXIT
   trap 'exit 130' INT
@@ -130,19 +77,19 @@ run_demo() {
     return 1
   fi
 
-  say "first: the agent, driven through its command pipe"
   start_tvsim "$bin"
+  say "first: examples/channel_walk lists and steps through the stored channels"
+  "$bin/channel_walk" || status=1
+
+  say "then: the agent, driven by atctl through its command pipe"
   WORK="$(mktemp -d)"
   mkdir "$WORK/Customer"
   : >"$WORK/console"
   "$ROOT/scripts/agent-sandbox.sh" "console=ttyS0 autotest=true" "$WORK/Customer" -- \
-    "$BASH" "$ROOT/scripts/demo.sh" --drive "$bin/autotest" "$WORK/console" &
+    "$BASH" "$ROOT/scripts/demo.sh" --drive "$bin" "$WORK/console" "$build/demo-report.xml" &
   DRIVER=$!
   wait "$DRIVER" || status=$?
   DRIVER=""
-
-  say "then: examples/channel_walk on the same television"
-  "$bin/channel_walk" || status=1
   cleanup
   return "$status"
 }

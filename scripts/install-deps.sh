@@ -8,7 +8,7 @@ HOST_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   android-libutils-dev p7zip-full
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libcli11-dev
+  nlohmann-json3-dev libcli11-dev libxml2-utils
   clang-14 libclang-rt-14-dev util-linux
 )
 ARMHF_PACKAGES=(

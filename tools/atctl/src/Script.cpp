@@ -1,0 +1,123 @@
+#include "Script.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace atctl {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+// A number of seconds: a plain decimal, at least `minimum`, at most a day.
+bool parseSeconds(const std::string& text, double minimum, double& out) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+    char* end = nullptr;
+    out = strtod(text.c_str(), &end);
+    return *end == '\0' && out >= minimum && out <= 86400;
+}
+
+// The keyword of a directive line and its argument, or false for a command line.
+bool splitDirective(const std::string& line, std::string& keyword, std::string& argument) {
+    const size_t space = line.find_first_of(" \t");
+    keyword = line.substr(0, space);
+    if (keyword != "timeout" && keyword != "expect" && keyword != "wait") return false;
+    argument = space == std::string::npos ? "" : trim(line.substr(space));
+    return true;
+}
+
+bool readFile(const std::string& path, std::string& text) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return n == 0;
+}
+
+}  // namespace
+
+std::string parseScript(const std::string& text, Script& out) {
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    Step pending;  // the timeout and expectations for the next command
+    int pendingLine = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        const std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        const std::string at = std::to_string(number) + ": ";
+        std::string keyword, argument;
+        if (splitDirective(line, keyword, argument)) {
+            if (keyword == "expect") {
+                const size_t open = argument.find('/');
+                const size_t close = argument.rfind('/');
+                if (open != 0 || close == open || close != argument.size() - 1)
+                    return at + "expect needs /REGEX/";
+                Expectation e;
+                e.pattern = argument.substr(1, close - 1);
+                try {
+                    e.regex = std::regex(e.pattern, std::regex::ECMAScript);
+                } catch (const std::regex_error& error) {
+                    return at + "bad regular expression /" + e.pattern + "/: " + error.what();
+                }
+                pending.expects.push_back(std::move(e));
+                pendingLine = pendingLine ? pendingLine : number;
+                continue;
+            }
+            const size_t hash = argument.find('#');
+            const std::string value = trim(argument.substr(0, hash));
+            double seconds = 0;
+            if (keyword == "timeout") {
+                if (!parseSeconds(value, 0.001, seconds)) return at + "timeout needs seconds above 0";
+                pending.timeout = seconds;
+                pendingLine = pendingLine ? pendingLine : number;
+            } else {
+                if (!parseSeconds(value, 0, seconds)) return at + "wait needs seconds";
+                Step wait;
+                wait.kind = Step::Kind::kWait;
+                wait.lineNumber = number;
+                wait.waitSeconds = seconds;
+                out.steps.push_back(wait);
+            }
+            continue;
+        }
+        Step step = std::move(pending);
+        pending = Step();
+        pendingLine = 0;
+        step.kind = Step::Kind::kCommand;
+        step.lineNumber = number;
+        const std::string error = parseCommand(trim(line.substr(0, line.find('#'))), step.command);
+        if (!error.empty()) return at + error;
+        out.steps.push_back(std::move(step));
+    }
+    if (pendingLine) return std::to_string(pendingLine) + ": no command follows";
+    return "";
+}
+
+std::string loadScript(const std::string& path, Script& out) {
+    std::string text;
+    if (!readFile(path, text)) return path + ": " + strerror(errno);
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    out.name = name;
+    const std::string error = parseScript(text, out);
+    return error.empty() ? "" : path + ":" + error;
+}
+
+}  // namespace atctl
