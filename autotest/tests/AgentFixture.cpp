@@ -145,6 +145,15 @@ AgentTest::Run AgentTest::run(int cmd, int para0) {
     r.result = mSuite.ProcessATCommand(command);
     mConsole = nullptr;
     r.lines = consoleLines(console.finish());
+    // The timed lock measures the test's stepped clock, which the waiting main thread
+    // moves on by whole seconds: a binder thread that the machine holds up for a few
+    // milliseconds inside a lock then "costs" seconds. Such lines say nothing here.
+    r.lines.erase(std::remove_if(r.lines.begin(), r.lines.end(),
+                                 [](const std::string& l) {
+                                     return l.rfind("[Warning]", 0) == 0 &&
+                                            l.find("This Function Costs Time") != std::string::npos;
+                                 }),
+                  r.lines.end());
     return r;
 }
 

@@ -88,8 +88,10 @@ TEST_F(ScanTest, ADigitalScanWaitsForStatus8) {
                             "###after lock"));
 }
 
+// The scans below step every 50 ms of tvsim's real time: a first report that came
+// sooner could reach the console before the suite's "###before lock".
 TEST_F(ScanTest, AnAnalogueScanEndsWithTheReportOfItsLastFrequency) {
-    startTelevision(R"({"scan": {"stepMs": 1, "steps": 3}})");
+    startTelevision(R"({"scan": {"stepMs": 50, "steps": 3}})");
     connectServices();
     paceInRealTime();
     Run r = run(EN_AUTO_TEST_DIRECT_CMD_ATV_SCAN, EN_AT_GERMANY);
@@ -105,7 +107,7 @@ TEST_F(ScanTest, AnAnalogueScanEndsWithTheReportOfItsLastFrequency) {
 }
 
 TEST_F(ScanTest, ACountryThePlayerRefusesIsReportedAndTheScanGoesOn) {
-    startTelevision(R"({"scan": {"stepMs": 1, "steps": 1}})");
+    startTelevision(R"({"scan": {"stepMs": 50, "steps": 1}})");
     connectServices();
     paceInRealTime();
     // The analogue scan sets the country before the source, the digital one after it.
@@ -134,7 +136,7 @@ class RouteScanTest : public ScanTest, public testing::WithParamInterface<RouteS
 
 TEST_P(RouteScanTest, TheRouteChoosesTheDigitalScan) {
     startTelevision(R"({"route": )" + std::to_string(GetParam().route) +
-                    R"(, "scan": {"stepMs": 1, "steps": 2}})");
+                    R"(, "scan": {"stepMs": 50, "steps": 2}})");
     connectServices();
     paceInRealTime();
     Run r = run(EN_AUTO_TEST_DIRECT_CMD_DTV_SCAN, EN_AT_GERMANY);

@@ -90,8 +90,9 @@ std::string sandboxUnavailable();
 
 // Polls `condition` every millisecond for up to `seconds` of real time. The real
 // clock is used even while a test has installed a manual one, so that the test's
-// count of slept time stays its own.
-bool eventually(const std::function<bool()>& condition, double seconds = 5.0);
+// count of slept time stays its own. The default is generous: it only costs time when
+// the condition never comes, and a loaded machine under a sanitizer is slow.
+bool eventually(const std::function<bool()>& condition, double seconds = 30.0);
 
 // Name of the calling thread.
 std::string threadName();
