@@ -1115,13 +1115,19 @@ Ref* Driver::refFor(Process* p, Node* n) {
     Ref* r = new Ref();
     r->proc = p;
     r->node = n;
-    uint32_t h = 1;
-    while (h < p->handles.size() && p->handles[h] != nullptr) ++h;
-    if (h >= p->handles.size()) p->handles.resize(h + 1, nullptr);
+    uint32_t h;
+    if (!p->freeHandles.empty()) {
+        h = p->freeHandles.top();
+        p->freeHandles.pop();
+    } else {
+        h = uint32_t(p->handles.size());
+        p->handles.push_back(nullptr);
+    }
     r->handle = h;
     p->handles[h] = r;
     p->refsByNode.emplace(n, r);
     p->liveRefs++;
+    r->nodeIndex = n->refs.size();
     n->refs.push_back(r);
     return r;
 }
@@ -1136,13 +1142,21 @@ void Driver::maybeFreeRef(Ref* r) {
     if (r->count > 0 || r->deathsInFlight > 0) return;
     Process* p = r->proc;
     p->handles[r->handle] = nullptr;
+    p->freeHandles.push(r->handle);
     p->refsByNode.erase(r->node);
     p->liveRefs--;
     Node* n = r->node;
-    auto it = std::find(n->refs.begin(), n->refs.end(), r);
-    if (it != n->refs.end()) n->refs.erase(it);
+    unlinkRef(r);
     delete r;
     maybeReleaseNode(n);
+}
+
+void Driver::unlinkRef(Ref* r) {
+    std::vector<Ref*>& refs = r->node->refs;
+    Ref* last = refs.back();
+    refs[r->nodeIndex] = last;
+    last->nodeIndex = r->nodeIndex;
+    refs.pop_back();
 }
 
 void Driver::maybeReleaseNode(Node* n) {
@@ -1267,13 +1281,14 @@ void Driver::killProcess(Process* p) {
         maybeReleaseNode(n);
     }
     std::vector<Ref*> refs = std::move(p->handles);
+    p->handles.clear();
+    p->freeHandles = {};
     p->refsByNode.clear();
     p->liveRefs = 0;
     for (Ref* r : refs) {
         if (r == nullptr) continue;
         Node* n = r->node;
-        auto it = std::find(n->refs.begin(), n->refs.end(), r);
-        if (it != n->refs.end()) n->refs.erase(it);
+        unlinkRef(r);
         delete r;
         maybeReleaseNode(n);
     }
@@ -1348,19 +1363,18 @@ int32_t Driver::serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8
             std::u16string name;
             if (!in.readString16(&name)) return kPermissionDenied;
             const uint32_t appId = callerUid % 100000;
-            for (const ServiceEntry& e : mServices) {
-                if (e.name != name) continue;
-                if (!e.allowIsolated && appId >= 99000 && appId <= 99999) break;
-                flat_binder_object obj{};
-                obj.type = android::BINDER_TYPE_HANDLE;
-                obj.flags = kObjectFlags;
-                obj.handle = e.ref->handle;
-                const uint8_t* b = reinterpret_cast<const uint8_t*>(&obj);
-                reply->insert(reply->end(), b, b + sizeof obj);
-                *replyHasObject = true;
+            auto it = mServices.find(name);
+            if (it == mServices.end() || (!it->second->allowIsolated && appId >= 99000 && appId <= 99999)) {
+                appendInt32(reply, 0);
                 return 0;
             }
-            appendInt32(reply, 0);
+            flat_binder_object obj{};
+            obj.type = android::BINDER_TYPE_HANDLE;
+            obj.flags = kObjectFlags;
+            obj.handle = it->second->ref->handle;
+            const uint8_t* b = reinterpret_cast<const uint8_t*>(&obj);
+            reply->insert(reply->end(), b, b + sizeof obj);
+            *replyHasObject = true;
             return 0;
         }
         case kAddService: {
@@ -1388,25 +1402,33 @@ int32_t Driver::serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8
                 return kPermissionDenied;
             }
             r->count++;
-            for (ServiceEntry& e : mServices) {
-                if (e.name != name) continue;
+            auto it = mServices.find(name);
+            if (it != mServices.end()) {
                 fprintf(stderr, "binderd: add_service('%s',%u) uid=%d - ALREADY REGISTERED, OVERRIDE\n",
                         printable.c_str(), r->handle, int(callerUid));
-                Ref* old = e.ref;
-                e.ref = r;
+                ServiceEntry* e = it->second;
+                Ref* old = e->ref;
+                detachService(e);
+                attachService(e, r);
                 old->count--;
                 maybeFreeRef(old);
                 appendInt32(reply, 0);
                 return 0;
             }
-            mServices.insert(mServices.begin(), ServiceEntry{name, r, allowIsolated != 0});
+            auto e = std::make_unique<ServiceEntry>();
+            e->name = name;
+            e->allowIsolated = allowIsolated != 0;
+            attachService(e.get(), r);
+            mServices.emplace(name, e.get());
+            mServiceOrder.push_back(std::move(e));
             appendInt32(reply, 0);
             return 0;
         }
         case kListServices: {
             int32_t n;
             if (!in.readInt32(&n) || n < 0 || size_t(n) >= mServices.size()) return kPermissionDenied;
-            appendString16(reply, mServices[size_t(n)].name);
+            compactServices();
+            appendString16(reply, mServiceOrder[mServiceOrder.size() - 1 - size_t(n)]->name);
             return 0;
         }
         case kProcessStatusTransaction:
@@ -1419,18 +1441,41 @@ int32_t Driver::serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8
     }
 }
 
+void Driver::attachService(ServiceEntry* e, Ref* r) {
+    e->ref = r;
+    e->nodeIndex = r->node->services.size();
+    r->node->services.push_back(e);
+}
+
+void Driver::detachService(ServiceEntry* e) {
+    std::vector<ServiceEntry*>& list = e->ref->node->services;
+    ServiceEntry* last = list.back();
+    list[e->nodeIndex] = last;
+    last->nodeIndex = e->nodeIndex;
+    list.pop_back();
+    e->ref = nullptr;
+}
+
 void Driver::dropServicesOf(Node* n) {
-    for (size_t i = 0; i < mServices.size();) {
-        if (mServices[i].ref->node != n) {
-            ++i;
-            continue;
-        }
-        fprintf(stderr, "binderd: service '%s' died\n", narrow(mServices[i].name).c_str());
-        Ref* r = mServices[i].ref;
-        mServices.erase(mServices.begin() + long(i));
+    while (!n->services.empty()) {
+        ServiceEntry* e = n->services.back();
+        fprintf(stderr, "binderd: service '%s' died\n", narrow(e->name).c_str());
+        Ref* r = e->ref;
+        detachService(e);
+        mServices.erase(e->name);
+        mServiceGaps++;
         r->count--;
         maybeFreeRef(r);
     }
+    if (mServiceGaps > mServices.size()) compactServices();
+}
+
+void Driver::compactServices() {
+    if (mServiceGaps == 0) return;
+    mServiceOrder.erase(std::remove_if(mServiceOrder.begin(), mServiceOrder.end(),
+                                       [](const std::unique_ptr<ServiceEntry>& e) { return e->ref == nullptr; }),
+                        mServiceOrder.end());
+    mServiceGaps = 0;
 }
 
 }  // namespace binderd
