@@ -3,6 +3,7 @@
 #include <FlatBinderObject.h>
 #include <ProcessStatus.h>
 
+#include <malloc.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -32,9 +33,9 @@ constexpr uint32_t kInterfaceTransaction = 0x5f4e5446;
 constexpr uint32_t kGetService = 1, kCheckService = 2, kAddService = 3, kListServices = 4;
 constexpr uint32_t kObjectFlags = 0x7f | android::FLAT_BINDER_FLAG_ACCEPTS_FDS;
 
-// Input buffers: a connection that has not said hello gets room for its hello only;
-// after it, a buffer of the usual size that grows as a large frame's bytes arrive.
-constexpr size_t kHelloFrameBytes = sizeof(FrameHeader) + sizeof(HelloRequest);
+// The daemon's read buffer, and the first size of a connection's own buffer for a frame
+// that did not arrive whole, which grows as the frame's bytes arrive.
+constexpr size_t kReadBufferBytes = 64 * 1024;
 constexpr size_t kInitialInput = 16 * 1024;
 // Queued frames smaller than this share a chunk of the output queue.
 constexpr size_t kOutputChunkBytes = 64 * 1024;
@@ -115,7 +116,7 @@ bool isHandleType(uint32_t type) {
 
 }  // namespace
 
-Driver::Driver(uid_t ownUid, pid_t ownPid) : mOwnUid(ownUid) {
+Driver::Driver(uid_t ownUid, pid_t ownPid) : mOwnUid(ownUid), mReadBuffer(kReadBufferBytes) {
     mServiceManager = newProcess(ownPid);
     mServiceManager->isServiceManager = true;
     auto node = std::make_unique<Node>();
@@ -238,7 +239,6 @@ void Driver::accept() {
         conn->pid = cred.pid;
         conn->uid = cred.uid;
         conn->serial = mNextSerial++;
-        conn->in.resize(kHelloFrameBytes);
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.ptr = conn.get();
@@ -248,12 +248,25 @@ void Driver::accept() {
         }
         mHelloDeadlines.push_back(HelloDeadline{monotonicMs() + kHelloTimeoutMs, fd, conn->serial});
         mConns.emplace(fd, std::move(conn));
+        mConnsPeak = std::max(mConnsPeak, mConns.size());
     }
 }
 
+// Bytes are read into the daemon's one read buffer and decoded there; a connection keeps
+// bytes of its own only for a frame that has not wholly arrived, so an idle connection
+// holds no input buffer at all.
 void Driver::onReadable(Conn* c) {
     for (;;) {
-        const ssize_t n = receive(c, c->in.data() + c->inLen, c->in.size() - c->inLen);
+        const bool shared = c->inLen == 0;
+        if (!shared && c->inLen == c->in.size()) {
+            // The buffer grows with the bytes of a frame as they arrive, never ahead of them
+            // to what a header announces.
+            const size_t want = c->inNeed > c->inLen ? c->inNeed : c->inLen + kInitialInput;
+            c->in.resize(std::min(want, std::max(2 * c->in.size(), kInitialInput)));
+        }
+        uint8_t* const buf = shared ? mReadBuffer.data() : c->in.data();
+        const size_t room = shared ? mReadBuffer.size() : c->in.size() - c->inLen;
+        const ssize_t n = receive(c, buf + c->inLen, room);
         if (n == 0) {
             closeLater(c);
             return;
@@ -263,13 +276,13 @@ void Driver::onReadable(Conn* c) {
             if (errno != EAGAIN && errno != EWOULDBLOCK) closeLater(c);
             return;
         }
-        c->inLen += size_t(n);
-        const bool filled = c->inLen == c->in.size();
+        const bool filled = size_t(n) == room;
+        const size_t len = c->inLen + size_t(n);
         size_t off = 0;
-        size_t need = 0;  // the length of the incomplete frame at `off`, once its header is in
+        c->inNeed = 0;
         while (!c->closing) {
             DecodedFrame f;
-            const DecodeStatus st = decodeFrame(c->in.data() + off, c->inLen - off, &f);
+            const DecodeStatus st = decodeFrame(buf + off, len - off, &f);
             if (st == DecodeStatus::kMalformed) {
                 protocolError(c, f.error);
                 return;
@@ -277,25 +290,29 @@ void Driver::onReadable(Conn* c) {
             if (st == DecodeStatus::kNeedMore) {
                 if (f.length != 0 && c->state == Conn::State::kAwaitHello && f.command != CMD_HELLO)
                     return protocolError(c, "first frame is not a hello");
-                need = f.length;
+                c->inNeed = f.length;
                 break;
             }
             handleFrame(c, f);
             off += f.length;
         }
         if (c->closing) return;
-        if (off > 0) {
-            memmove(c->in.data(), c->in.data() + off, c->inLen - off);
-            c->inLen -= off;
-        }
-        // The buffer grows with the bytes of a frame as they arrive, never ahead of them
-        // to what a header announces, and returns to its usual size after a large frame.
-        const size_t usual = c->state == Conn::State::kAwaitHello ? kHelloFrameBytes : kInitialInput;
-        if (c->inLen == c->in.size() && need > c->in.size()) {
-            c->in.resize(std::min(need, std::max(2 * c->in.size(), usual)));
-        } else if (c->in.size() != usual && c->inLen <= usual) {
-            c->in.resize(usual);
-            c->in.shrink_to_fit();
+        const size_t rest = len - off;
+        if (rest == 0) {
+            c->inLen = 0;
+            std::vector<uint8_t>().swap(c->in);
+        } else if (shared) {
+            c->in.assign(buf + off, buf + len);
+            c->inLen = rest;
+        } else if (off > 0) {
+            memmove(c->in.data(), c->in.data() + off, rest);
+            c->inLen = rest;
+            if (c->in.size() > std::max(kInitialInput, 2 * rest)) {
+                c->in.resize(std::max(rest, std::min(c->inNeed, kInitialInput)));
+                c->in.shrink_to_fit();
+            }
+        } else {
+            c->inLen = len;
         }
         if (!filled) return;
     }
@@ -440,6 +457,7 @@ void Driver::closeLater(Conn* c) {
 }
 
 void Driver::reapClosed() {
+    if (mClosing.empty()) return;
     while (!mClosing.empty()) {
         Conn* c = mClosing.back();
         mClosing.pop_back();
@@ -457,6 +475,12 @@ void Driver::reapClosed() {
             removeThread(c->thread);
         }
         destroyConn(c);
+    }
+    // Once half the connections of the peak have gone, the heap they used goes back to
+    // the system; trimming only then keeps its cost in proportion to what closed.
+    if (mConns.size() * 2 <= mConnsPeak) {
+        malloc_trim(0);
+        mConnsPeak = mConns.size();
     }
 }
 

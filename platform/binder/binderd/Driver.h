@@ -142,8 +142,9 @@ struct Conn {
     enum class State { kAwaitHello, kProcess, kThread } state = State::kAwaitHello;
     Process* proc = nullptr;
     Thread* thread = nullptr;
-    std::vector<uint8_t> in;
+    std::vector<uint8_t> in;  // an incomplete frame's bytes; empty between frames
     size_t inLen = 0;
+    size_t inNeed = 0;  // the incomplete frame's length, once its header is in
     // Output the socket did not take yet, in chunks freed as they are sent: whole
     // frames, small ones packed together. outHeld counts every byte kept, the sent part
     // of the front chunk included, and is what the queue limit bounds.
@@ -268,6 +269,7 @@ private:
     std::unordered_map<Node*, std::unique_ptr<Node>> mAllNodes;
     std::unordered_map<int, std::unique_ptr<Conn>> mConns;
     std::vector<Conn*> mClosing;
+    size_t mConnsPeak = 0;  // most connections open since the heap was last trimmed
     Txn* mFreeTxns = nullptr;
     std::vector<std::unique_ptr<Txn>> mTxnStore;
     Process* mServiceManager = nullptr;
@@ -279,6 +281,7 @@ private:
     std::vector<std::unique_ptr<ServiceEntry>> mServiceOrder;
     size_t mServiceGaps = 0;
     std::vector<uint8_t> mScratch;
+    std::vector<uint8_t> mReadBuffer;
 };
 
 }  // namespace binderd
