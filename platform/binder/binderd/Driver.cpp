@@ -173,6 +173,7 @@ int Driver::run(int listenFd, int stopFd) {
         }
         onTimers();
         reapClosed();
+        fflush(stderr);
     }
 }
 
