@@ -263,7 +263,9 @@ void Driver::onReadable(Conn* c) {
             // The buffer grows with the bytes of a frame as they arrive, never ahead of them
             // to what a header announces.
             const size_t want = c->inNeed > c->inLen ? c->inNeed : c->inLen + kInitialInput;
-            c->in.resize(std::min(want, std::max(2 * c->in.size(), kInitialInput)));
+            const size_t size = std::min(want, std::max(2 * c->in.size(), kInitialInput));
+            c->in.reserve(size);  // exactly: resize alone would double the capacity
+            c->in.resize(size);
         }
         uint8_t* const buf = shared ? mReadBuffer.data() : c->in.data();
         const size_t room = shared ? mReadBuffer.size() : c->in.size() - c->inLen;
