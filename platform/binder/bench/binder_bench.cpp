@@ -1,22 +1,34 @@
-// Round-trip latency and throughput of a small synchronous binder call (an int in, an
-// int out) through binderd, measured in one run beside two baselines: a raw AF_UNIX
-// socketpair ping-pong between two processes, and a two-hop ping-pong through a
-// plain relay process (the path a binder call takes: client, daemon, server).
+// The binder benchmark: figures of binderd measured in one run beside baselines. The
+// latency, throughput, payload and call-back cases take turns round by round, so that a
+// disturbance of the machine does not fall on one of them.
+//   - a small synchronous call (an int in, an int out): p50/p99 beside a socketpair
+//     ping-pong between two processes and a two-hop relay (one epoll loop);
+//   - throughput at 1, 2, 4, 8, 16 and 32 callers beside a thread-per-client relay;
+//   - payloads of 0 B to 1000 KB, request and reply, beside the socketpair; building and
+//     copying a parcel beside two memcpy calls;
+//   - a call whose callee calls back into the caller, beside a plain call;
+//   - registering, looking up and listing 10,000 services, and the daemon's longest
+//     stall while their owner's death is cleaned up;
+//   - the daemon's memory with 1,000 idle clients, and after they went.
 //
 //   binder_bench [iterations]      (default 20000 per case)
 #include <binder/Binder.h>
 #include <binder/IPCThreadState.h>
-#include <platform/Console.h>
 #include <binder/IServiceManager.h>
 #include <binder/Parcel.h>
 #include <binder/ProcessState.h>
 #include <platform/Clock.h>
+#include <platform/Console.h>
+
+#include <BinderWire.h>
 
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,8 +48,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kThreads = 8;
+constexpr int kMaxCallers = 32;
+constexpr int kCallerCounts[] = {1, 2, 4, 8, 16, 32};
+constexpr size_t kPayloads[] = {0, 64, 1024, 16 * 1024, 256 * 1024, 1000 * 1024};
 constexpr size_t kMessage = 64;  // baseline message size, about a small binder frame
+constexpr int kServices = 10000;
+constexpr int kIdleClients = 1000;
+constexpr uint32_t kEchoInt = IBinder::FIRST_CALL_TRANSACTION, kEchoBytes = kEchoInt + 1,
+                   kCallBack = kEchoInt + 2;
 
 struct Result {
     double p50us = 0, p99us = 0, callsPerSec = 0;
@@ -109,6 +127,18 @@ bool readFull(int fd, void* buf, size_t n) {
     return true;
 }
 
+bool writeFull(int fd, const void* buf, size_t n) {
+    const uint8_t* p = static_cast<const uint8_t*>(buf);
+    while (n > 0) {
+        const ssize_t w = write(fd, p, n);
+        if (w <= 0) return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// Fixed-size messages: each comes back with its first int one higher.
 void echoLoop(int fd) {
     uint8_t msg[kMessage];
     while (readFull(fd, msg, sizeof msg)) {
@@ -116,14 +146,25 @@ void echoLoop(int fd) {
         memcpy(&v, msg, 4);
         ++v;
         memcpy(msg, &v, 4);
-        if (write(fd, msg, sizeof msg) != ssize_t(sizeof msg)) return;
+        if (!writeFull(fd, msg, sizeof msg)) return;
+    }
+}
+
+// Messages of any size, their length first: each comes back as it came.
+void sizedEchoLoop(int fd) {
+    std::vector<uint8_t> buf;
+    uint32_t len;
+    while (readFull(fd, &len, sizeof len)) {
+        buf.resize(len);
+        if (!readFull(fd, buf.data(), len) || !writeFull(fd, &len, sizeof len) || !writeFull(fd, buf.data(), len))
+            return;
     }
 }
 
 // A plain relay: one epoll loop that forwards each message between paired sockets.
 void relayLoop(const std::vector<int>& clientSide, const std::vector<int>& serverSide) {
     const int ep = epoll_create1(0);
-    std::vector<int> peer(1024, -1);
+    std::vector<int> peer(4096, -1);
     for (size_t i = 0; i < clientSide.size(); ++i) {
         peer[size_t(clientSide[i])] = serverSide[i];
         peer[size_t(serverSide[i])] = clientSide[i];
@@ -142,23 +183,122 @@ void relayLoop(const std::vector<int>& clientSide, const std::vector<int>& serve
             const int fd = events[i].data.fd;
             const ssize_t r = read(fd, buf, sizeof buf);
             if (r <= 0) return;
-            if (write(peer[size_t(fd)], buf, size_t(r)) != r) return;
+            if (!writeFull(peer[size_t(fd)], buf, size_t(r))) return;
         }
     }
+}
+
+// A relay with a thread per client: each forwards its client's message and the answer.
+void threadRelayLoop(const std::vector<int>& clientSide, const std::vector<int>& serverSide) {
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < clientSide.size(); ++i) {
+        threads.emplace_back([c = clientSide[i], s = serverSide[i]] {
+            uint8_t msg[kMessage];
+            while (readFull(c, msg, sizeof msg) && writeFull(s, msg, sizeof msg) && readFull(s, msg, sizeof msg) &&
+                   writeFull(c, msg, sizeof msg)) {
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
 }
 
 class BenchService : public BBinder {
 protected:
     status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override {
-        if (code != FIRST_CALL_TRANSACTION) return BBinder::onTransact(code, data, reply, flags);
-        reply->writeInt32(data.readInt32() + 1);
-        return NO_ERROR;
+        switch (code) {
+            case kEchoInt:
+                return reply->writeInt32(data.readInt32() + 1);
+            case kEchoBytes:
+                return data.dataSize() == 0 ? NO_ERROR : reply->write(data.data(), data.dataSize());
+            case kCallBack: {
+                const sp<IBinder> caller = data.readStrongBinder();
+                Parcel in, out;
+                in.writeInt32(data.readInt32());
+                if (caller == nullptr || caller->transact(kEchoInt, in, &out) != NO_ERROR) return UNKNOWN_ERROR;
+                return reply->writeInt32(out.readInt32() + 1);
+            }
+            default:
+                return BBinder::onTransact(code, data, reply, flags);
+        }
+    }
+};
+
+class CallBackTarget : public BBinder {
+protected:
+    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override {
+        if (code != kEchoInt) return BBinder::onTransact(code, data, reply, flags);
+        return reply->writeInt32(data.readInt32() + 1);
     }
 };
 
 void print(const char* name, const Result& r) {
-    printf("%-34s %9.1f %9.1f %12.0f\n", name, r.p50us, r.p99us, r.callsPerSec);
+    printf("%-40s %9.1f %9.1f %12.0f\n", name, r.p50us, r.p99us, r.callsPerSec);
 }
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long residentKb(pid_t pid) {
+    FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (f == nullptr) return -1;
+    char line[256];
+    long kb = -1;
+    while (fgets(line, sizeof line, f) != nullptr)
+        if (sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+    fclose(f);
+    return kb;
+}
+
+// An idle client as the library makes one: a process connection and a thread
+// connection that made one call, then nothing.
+struct IdleClient {
+    int process = -1, thread = -1;
+
+    bool open(const std::string& path) {
+        uint32_t id = 0;
+        process = connectTo(path);
+        if (process < 0 || !hello(process, binderwire::ROLE_PROCESS, 0, &id)) return false;
+        thread = connectTo(path);
+        if (thread < 0 || !hello(thread, binderwire::ROLE_THREAD, id, &id)) return false;
+        struct {
+            binderwire::FrameHeader h;
+            binderwire::TransactionRequest tr;
+        } ping{{sizeof ping, binderwire::CMD_TRANSACTION}, {0, IBinder::PING_TRANSACTION, 0, 0, 0, 0}};
+        binderwire::FrameHeader h;
+        uint8_t rest[64];
+        return writeFull(thread, &ping, sizeof ping) && readFull(thread, &h, sizeof h) &&
+               h.length <= sizeof h + sizeof rest && readFull(thread, rest, h.length - sizeof h);
+    }
+    void close() {
+        if (process >= 0) ::close(process);
+        if (thread >= 0) ::close(thread);
+    }
+    static int connectTo(const std::string& path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    static bool hello(int fd, uint32_t role, uint32_t processId, uint32_t* id) {
+        struct {
+            binderwire::FrameHeader h;
+            binderwire::HelloRequest r;
+        } req{{sizeof req, binderwire::CMD_HELLO}, {binderwire::kMagic, binderwire::kProtocolVersion, role, processId}};
+        struct {
+            binderwire::FrameHeader h;
+            binderwire::HelloReply r;
+        } rep;
+        if (!writeFull(fd, &req, sizeof req) || !readFull(fd, &rep, sizeof rep) || rep.r.status != 0) return false;
+        *id = rep.r.processId;
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -166,6 +306,16 @@ int main(int argc, char** argv) {
     platform::initConsole();
     const int iterations = argc > 1 ? std::max(100, atoi(argv[1])) : 20000;
     signal(SIGPIPE, SIG_IGN);
+    // Room for the idle clients' connections, here and in the daemon (which inherits it).
+    rlimit nofile;
+    getrlimit(RLIMIT_NOFILE, &nofile);
+    nofile.rlim_cur = std::max<rlim_t>(nofile.rlim_cur, std::min<rlim_t>(nofile.rlim_max, 8192));
+    setrlimit(RLIMIT_NOFILE, &nofile);
+
+    char dir[] = "/tmp/binder-bench-XXXXXX";
+    if (mkdtemp(dir) == nullptr) return 1;
+    const std::string socketPath = std::string(dir) + "/socket";
+    setenv("BINDER_SOCKET", socketPath.c_str(), 1);
 
     // Baseline processes first, before this process talks binder.
     int pair[2];
@@ -176,32 +326,58 @@ int main(int argc, char** argv) {
     });
     close(pair[1]);
     const int direct = pair[0];
-
-    std::vector<int> clientEnds, relayClientSide, relayServerSide, serverEnds;
-    for (int t = 0; t < kThreads; ++t) {
-        int a[2], b[2];
-        socketpair(AF_UNIX, SOCK_STREAM, 0, a);
-        socketpair(AF_UNIX, SOCK_STREAM, 0, b);
-        clientEnds.push_back(a[0]);
-        relayClientSide.push_back(a[1]);
-        relayServerSide.push_back(b[0]);
-        serverEnds.push_back(b[1]);
-    }
-    forkChild([&] { relayLoop(relayClientSide, relayServerSide); });
+    socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
     forkChild([&] {
-        std::vector<std::thread> echoes;
-        for (int fd : serverEnds) echoes.emplace_back([fd] { echoLoop(fd); });
-        for (std::thread& e : echoes) e.join();
+        close(pair[0]);
+        sizedEchoLoop(pair[1]);
     });
-    for (int fd : relayClientSide) close(fd);
-    for (int fd : relayServerSide) close(fd);
-    for (int fd : serverEnds) close(fd);
+    close(pair[1]);
+    const int sized = pair[0];
 
-    // binderd on a private socket, and the service.
-    char dir[] = "/tmp/binder-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) return 1;
-    const std::string socketPath = std::string(dir) + "/socket";
-    setenv("BINDER_SOCKET", socketPath.c_str(), 1);
+    // Two relays, each with a pair per caller to an echo process with a thread per pair.
+    auto startRelay = [](void (*loop)(const std::vector<int>&, const std::vector<int>&)) {
+        std::vector<int> clientEnds, relayClientSide, relayServerSide, serverEnds;
+        for (int t = 0; t < kMaxCallers; ++t) {
+            int a[2], b[2];
+            socketpair(AF_UNIX, SOCK_STREAM, 0, a);
+            socketpair(AF_UNIX, SOCK_STREAM, 0, b);
+            clientEnds.push_back(a[0]);
+            relayClientSide.push_back(a[1]);
+            relayServerSide.push_back(b[0]);
+            serverEnds.push_back(b[1]);
+        }
+        forkChild([&] { loop(relayClientSide, relayServerSide); });
+        forkChild([&] {
+            std::vector<std::thread> echoes;
+            for (int fd : serverEnds) echoes.emplace_back([fd] { echoLoop(fd); });
+            for (std::thread& e : echoes) e.join();
+        });
+        for (int fd : relayClientSide) close(fd);
+        for (int fd : relayServerSide) close(fd);
+        for (int fd : serverEnds) close(fd);
+        return clientEnds;
+    };
+    const std::vector<int> relayEnds = startRelay(relayLoop);
+    const std::vector<int> threadRelayEnds = startRelay(threadRelayLoop);
+
+    // The owner of the many services, waiting for its turn.
+    int ownerGo[2], registered[2];
+    if (pipe(ownerGo) != 0 || pipe(registered) != 0) return 1;
+    const pid_t owner = forkChild([&] {
+        char go;
+        if (read(ownerGo[0], &go, 1) != 1) return;
+        ProcessState::self()->startThreadPool();
+        const auto start = Clock::now();
+        for (int i = 0; i < kServices; ++i)
+            if (defaultServiceManager()->addService(String16(("bulk." + std::to_string(i)).c_str()),
+                                                    new BBinder) != NO_ERROR)
+                return;
+        const double seconds = secondsSince(start);
+        if (write(registered[1], &seconds, sizeof seconds) != ssize_t(sizeof seconds)) return;
+        for (;;) pause();
+    });
+
+    // binderd on its private socket, and the service.
     const pid_t daemon = forkChild([&] {
         execl(BENCH_BINDERD, BENCH_BINDERD, "--socket", socketPath.c_str(), (char*)nullptr);
         perror("binderd");
@@ -211,6 +387,7 @@ int main(int argc, char** argv) {
     int ready[2];
     if (pipe(ready) != 0) return 1;
     forkChild([&] {
+        ProcessState::self()->setThreadPoolMaxThreadCount(kMaxCallers);
         ProcessState::self()->startThreadPool();
         defaultServiceManager()->addService(String16("bench.echo"), new BenchService);
         if (write(ready[1], "r", 1) != 1) return;
@@ -219,7 +396,8 @@ int main(int argc, char** argv) {
     char byte;
     if (read(ready[0], &byte, 1) != 1) return 1;
 
-    const sp<IBinder> service = defaultServiceManager()->checkService(String16("bench.echo"));
+    const sp<IServiceManager> sm = defaultServiceManager();
+    const sp<IBinder> service = sm->checkService(String16("bench.echo"));
     if (service == nullptr) {
         fprintf(stderr, "binder_bench: the service did not register\n");
         return 1;
@@ -227,49 +405,175 @@ int main(int argc, char** argv) {
     auto binderCall = [&](int) {
         Parcel data, reply;
         data.writeInt32(41);
-        service->transact(IBinder::FIRST_CALL_TRANSACTION, data, &reply);
+        service->transact(kEchoInt, data, &reply);
         if (reply.readInt32() != 42) abort();
+    };
+    const sp<IBinder> callBackTarget = new CallBackTarget;
+    auto nestedCall = [&](int) {
+        Parcel data, reply;
+        data.writeStrongBinder(callBackTarget);
+        data.writeInt32(41);
+        service->transact(kCallBack, data, &reply);
+        if (reply.readInt32() != 43) abort();
     };
     auto pingPong = [](int fd) {
         uint8_t msg[kMessage] = {41};
-        if (write(fd, msg, sizeof msg) != ssize_t(sizeof msg) || !readFull(fd, msg, sizeof msg) ||
-            msg[0] != 42)
+        if (!writeFull(fd, msg, sizeof msg) || !readFull(fd, msg, sizeof msg) || msg[0] != 42) abort();
+    };
+    std::vector<uint8_t> payload(1024 * 1024, 0x5a);
+    std::vector<uint8_t> back(payload.size());
+    auto sizedPingPong = [&](size_t size) {
+        const uint32_t len = uint32_t(size);
+        uint32_t got = 0;
+        if (!writeFull(sized, &len, sizeof len) || !writeFull(sized, payload.data(), size) ||
+            !readFull(sized, &got, sizeof got) || got != len || !readFull(sized, back.data(), size))
             abort();
     };
+    auto binderPayload = [&](size_t size) {
+        Parcel data, reply;
+        data.write(payload.data(), size);
+        const status_t err = service->transact(kEchoBytes, data, &reply);
+        if (err != NO_ERROR || reply.dataSize() != size) {
+            fprintf(stderr, "binder_bench: a call of %zu bytes: status %d, reply of %zu bytes\n", size, err,
+                    reply.dataSize());
+            abort();
+        }
+    };
+    // Building a parcel of `size` bytes and copying it into another, beside two memcpy calls.
+    auto parcelBuild = [&](size_t size) {
+        Parcel a, b;
+        a.write(payload.data(), size);
+        b.setData(a.data(), a.dataSize());
+        if (b.dataSize() != size) abort();
+    };
+    auto twoCopies = [&](size_t size) {
+        std::vector<uint8_t> a(size), b(size);
+        memcpy(a.data(), payload.data(), size);
+        memcpy(b.data(), a.data(), size);
+        if (b[size - 1] != 0x5a) abort();
+    };
 
-    // The cases take turns, so that a disturbance of the machine does not fall on one.
     constexpr int kRounds = 10;
+    constexpr size_t kSizes = sizeof kPayloads / sizeof kPayloads[0];
+    constexpr size_t kCounts = sizeof kCallerCounts / sizeof kCallerCounts[0];
+    const size_t kBuildSizes[] = {256 * 1024, 1024 * 1024};
     const int perRound = std::max(20, iterations / kRounds);
-    Samples raw, relay1, binder1, relay8, binder8;
+    Samples raw, relay1, binder1, nested;
+    Samples threadRelayN[kCounts], binderN[kCounts], rawSize[kSizes], binderSize[kSizes], build[2], copies[2];
     for (int round = 0; round < kRounds; ++round) {
-        measure(
-            1, perRound, [&](int) { pingPong(direct); }, &raw);
-        measure(
-            1, perRound, [&](int) { pingPong(clientEnds[0]); }, &relay1);
+        measure(1, perRound, [&](int) { pingPong(direct); }, &raw);
+        measure(1, perRound, [&](int) { pingPong(relayEnds[0]); }, &relay1);
         measure(1, perRound, binderCall, &binder1);
-        measure(
-            kThreads, perRound / 2, [&](int t) { pingPong(clientEnds[size_t(t)]); }, &relay8);
-        measure(kThreads, perRound / 2, binderCall, &binder8);
+        measure(1, perRound, nestedCall, &nested);
+        for (size_t i = 0; i < kCounts; ++i) {
+            const int n = kCallerCounts[i], each = std::max(10, perRound / n);
+            measure(n, each, [&](int t) { pingPong(threadRelayEnds[size_t(t)]); }, &threadRelayN[i]);
+            measure(n, each, binderCall, &binderN[i]);
+        }
+        for (size_t i = 0; i < kSizes; ++i) {
+            const size_t size = kPayloads[i];
+            const int each =
+                int(std::max<size_t>(5, std::min<size_t>(size_t(perRound) / 4, (4u << 20) / (size + 1))));
+            measure(1, each, [&](int) { sizedPingPong(size); }, &rawSize[i]);
+            measure(1, each, [&](int) { binderPayload(size); }, &binderSize[i]);
+        }
+        for (size_t i = 0; i < 2; ++i) {
+            const size_t size = kBuildSizes[i];
+            measure(1, 20, [&](int) { parcelBuild(size); }, &build[i]);
+            measure(1, 20, [&](int) { twoCopies(size); }, &copies[i]);
+        }
     }
     const Result rawR = raw.summarize(), relay1R = relay1.summarize(), binder1R = binder1.summarize();
-    const Result relay8R = relay8.summarize(), binder8R = binder8.summarize();
+    const Result nestedR = nested.summarize();
 
-    printf("%-34s %9s %9s %12s\n", "case", "p50 us", "p99 us", "calls/s");
+    printf("%-40s %9s %9s %12s\n", "small sync call", "p50 us", "p99 us", "calls/s");
     print("socketpair ping-pong, 2 processes", rawR);
-    print("two-hop relay, 1 thread", relay1R);
-    print("binder through binderd, 1 thread", binder1R);
-    print("two-hop relay, 8 threads", relay8R);
-    print("binder through binderd, 8 threads", binder8R);
-    printf("\nbinder p50 / relay p50 (1 thread):      %.2f  (goal <= 1.15)\n",
-           binder1R.p50us / relay1R.p50us);
-    printf("binder p50 / socketpair p50:            %.2f\n", binder1R.p50us / rawR.p50us);
-    printf("binder / relay throughput (8 threads):  %.2f  (goal >= 1.00)\n",
-           binder8R.callsPerSec / relay8R.callsPerSec);
-    printf("binder p50 / relay p50 (8 threads):     %.2f\n", binder8R.p50us / relay8R.p50us);
+    print("two-hop relay", relay1R);
+    print("binder through binderd", binder1R);
+    print("binder call with a call-back", nestedR);
+    printf("binder p50 / socketpair p50:   %6.2f  (goal <= 1.5)\n", binder1R.p50us / rawR.p50us);
+    printf("binder p50 / relay p50:        %6.2f\n", binder1R.p50us / relay1R.p50us);
+    printf("call-back p50 / plain p50:     %6.2f  (goal <= 1.5)\n", nestedR.p50us / binder1R.p50us);
+
+    printf("\n%-8s %16s %16s %8s %12s\n", "callers", "thread relay/s", "binder calls/s", "ratio", "binder p50us");
+    for (size_t i = 0; i < kCounts; ++i) {
+        const Result t = threadRelayN[i].summarize(), b = binderN[i].summarize();
+        printf("%-8d %16.0f %16.0f %8.2f %12.1f\n", kCallerCounts[i], t.callsPerSec, b.callsPerSec,
+               b.callsPerSec / t.callsPerSec, b.p50us);
+    }
+    printf("(goal: ratio >= 0.8 at 8, 16 and 32 callers)\n");
+
+    printf("\n%-10s %16s %16s %8s\n", "payload B", "socketpair p50us", "binder p50us", "ratio");
+    for (size_t i = 0; i < kSizes; ++i) {
+        const Result r = rawSize[i].summarize(), b = binderSize[i].summarize();
+        printf("%-10zu %16.1f %16.1f %8.2f\n", kPayloads[i], r.p50us, b.p50us, b.p50us / r.p50us);
+    }
+    printf("(goal: 1000 KB ratio <= 1.5)\n");
+    for (size_t i = 0; i < 2; ++i) {
+        const Result b = build[i].summarize(), c = copies[i].summarize();
+        printf("parcel of %4zu KB built and copied: %8.1f us; two memcpy %8.1f us; ratio %6.2f%s\n",
+               kBuildSizes[i] / 1024, b.p50us, c.p50us, b.p50us / c.p50us, i == 1 ? "  (goal <= 3)" : "");
+    }
+    fflush(stdout);
+
+    // The daemon's memory with idle clients.
+    const long rssBefore = residentKb(daemon);
+    std::vector<IdleClient> idle(kIdleClients);
+    int opened = 0;
+    for (IdleClient& c : idle) opened += c.open(socketPath) ? 1 : 0;
+    service->pingBinder();
+    const long rssIdle = residentKb(daemon);
+    for (IdleClient& c : idle) c.close();
+    for (int i = 0; i < 20; ++i) {
+        platform::sleepMicros(10000);
+        service->pingBinder();
+    }
+    const long rssAfter = residentKb(daemon);
+    printf("\nbinderd resident %ld KB; with %d idle clients %ld KB (%.1f KB each); after they went %ld KB\n",
+           rssBefore, opened, rssIdle, double(rssIdle - rssBefore) / std::max(1, opened), rssAfter);
+    fflush(stdout);
+
+    // The service manager at 1 service and at 10,000.
+    auto lookupUs = [&](const char* name) {
+        Samples s;
+        measure(1, 2000, [&](int) {
+            if (sm->checkService(String16(name)) == nullptr) abort();
+        }, &s);
+        return s.summarize().p50us;
+    };
+    const double lookupAt1 = lookupUs("bench.echo");
+    if (write(ownerGo[1], "g", 1) != 1) return 1;
+    double registerSeconds = 0;
+    if (read(registered[0], &registerSeconds, sizeof registerSeconds) != ssize_t(sizeof registerSeconds)) return 1;
+    const double lookupOldest = lookupUs("bench.echo");
+    const double lookupMiddle = lookupUs("bulk.5000");
+    const auto listStart = Clock::now();
+    const size_t listed = sm->listServices().size();
+    const double listSeconds = secondsSince(listStart);
+    // The owner dies: the longest a ping waits while the daemon removes its services.
+    kill(owner, SIGKILL);
+    waitpid(owner, nullptr, 0);
+    double longestPingMs = 0;
+    const auto deathStart = Clock::now();
+    for (bool gone = false; !gone;) {
+        const auto start = Clock::now();
+        service->pingBinder();
+        gone = sm->checkService(String16("bulk.0")) == nullptr;
+        longestPingMs = std::max(longestPingMs, secondsSince(start) * 1000);
+    }
+    const double cleanupMs = secondsSince(deathStart) * 1000;
+    printf("\n%d services registered by one process: %.3f s (goal < 1 s)\n", kServices, registerSeconds);
+    printf("lookup p50 at 1 service %.1f us; at %zu: %.1f us (oldest), %.1f us (middle); ratio %.2f (goal about 1)\n",
+           lookupAt1, listed, lookupOldest, lookupMiddle, std::max(lookupOldest, lookupMiddle) / lookupAt1);
+    printf("listing %zu services: %.3f s (%.1f us a name)\n", listed, listSeconds,
+           listSeconds * 1e6 / double(listed));
+    printf("their owner's death: gone %.1f ms after it was reaped; longest ping and lookup meanwhile %.2f ms\n", cleanupMs,
+           longestPingMs);
     fflush(stdout);
 
     kill(daemon, SIGTERM);
     waitpid(daemon, nullptr, 0);
+    unlink(socketPath.c_str());
     rmdir(dir);
     // The other children end with this process (parent-death signal).
     return 0;

@@ -3,6 +3,7 @@
 #include <FlatBinderObject.h>
 #include <ProcessStatus.h>
 
+#include <malloc.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,9 +32,9 @@ constexpr uint32_t kInterfaceTransaction = 0x5f4e5446;
 constexpr uint32_t kGetService = 1, kCheckService = 2, kAddService = 3, kListServices = 4;
 constexpr uint32_t kObjectFlags = 0x7f | android::FLAT_BINDER_FLAG_ACCEPTS_FDS;
 
-// Input buffers: a connection that has not said hello gets room for its hello only;
-// after it, a buffer of the usual size that grows as a large frame's bytes arrive.
-constexpr size_t kHelloFrameBytes = sizeof(FrameHeader) + sizeof(HelloRequest);
+// The daemon's read buffer, and the first size of a connection's own buffer for a frame
+// that did not arrive whole, which grows as the frame's bytes arrive.
+constexpr size_t kReadBufferBytes = 64 * 1024;
 constexpr size_t kInitialInput = 16 * 1024;
 // Queued frames smaller than this share a chunk of the output queue.
 constexpr size_t kOutputChunkBytes = 64 * 1024;
@@ -106,7 +107,7 @@ bool isHandleType(uint32_t type) {
 
 }  // namespace
 
-Driver::Driver(uid_t ownUid, pid_t ownPid) : mOwnUid(ownUid) {
+Driver::Driver(uid_t ownUid, pid_t ownPid) : mOwnUid(ownUid), mReadBuffer(kReadBufferBytes) {
     mServiceManager = newProcess(ownPid);
     mServiceManager->isServiceManager = true;
     auto node = std::make_unique<Node>();
@@ -163,6 +164,7 @@ int Driver::run(int listenFd, int stopFd) {
         }
         onTimers();
         reapClosed();
+        fflush(stderr);
     }
 }
 
@@ -229,7 +231,6 @@ void Driver::accept() {
         conn->pid = cred.pid;
         conn->uid = cred.uid;
         conn->serial = mNextSerial++;
-        conn->in.resize(kHelloFrameBytes);
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.ptr = conn.get();
@@ -239,12 +240,27 @@ void Driver::accept() {
         }
         mHelloDeadlines.push_back(HelloDeadline{monotonicMs() + kHelloTimeoutMs, fd, conn->serial});
         mConns.emplace(fd, std::move(conn));
+        mConnsPeak = std::max(mConnsPeak, mConns.size());
     }
 }
 
+// Bytes are read into the daemon's one read buffer and decoded there; a connection keeps
+// bytes of its own only for a frame that has not wholly arrived, so an idle connection
+// holds no input buffer at all.
 void Driver::onReadable(Conn* c) {
     for (;;) {
-        const ssize_t n = receive(c, c->in.data() + c->inLen, c->in.size() - c->inLen);
+        const bool shared = c->inLen == 0;
+        if (!shared && c->inLen == c->in.size()) {
+            // The buffer grows with the bytes of a frame as they arrive, never ahead of them
+            // to what a header announces.
+            const size_t want = c->inNeed > c->inLen ? c->inNeed : c->inLen + kInitialInput;
+            const size_t size = std::min(want, std::max(2 * c->in.size(), kInitialInput));
+            c->in.reserve(size);  // exactly: resize alone would double the capacity
+            c->in.resize(size);
+        }
+        uint8_t* const buf = shared ? mReadBuffer.data() : c->in.data();
+        const size_t room = shared ? mReadBuffer.size() : c->in.size() - c->inLen;
+        const ssize_t n = receive(c, buf + c->inLen, room);
         if (n == 0) {
             closeLater(c);
             return;
@@ -254,13 +270,13 @@ void Driver::onReadable(Conn* c) {
             if (errno != EAGAIN && errno != EWOULDBLOCK) closeLater(c);
             return;
         }
-        c->inLen += size_t(n);
-        const bool filled = c->inLen == c->in.size();
+        const bool filled = size_t(n) == room;
+        const size_t len = c->inLen + size_t(n);
         size_t off = 0;
-        size_t need = 0;  // the length of the incomplete frame at `off`, once its header is in
+        c->inNeed = 0;
         while (!c->closing) {
             DecodedFrame f;
-            const DecodeStatus st = decodeFrame(c->in.data() + off, c->inLen - off, &f);
+            const DecodeStatus st = decodeFrame(buf + off, len - off, &f);
             if (st == DecodeStatus::kMalformed) {
                 protocolError(c, f.error);
                 return;
@@ -268,25 +284,29 @@ void Driver::onReadable(Conn* c) {
             if (st == DecodeStatus::kNeedMore) {
                 if (f.length != 0 && c->state == Conn::State::kAwaitHello && f.command != CMD_HELLO)
                     return protocolError(c, "first frame is not a hello");
-                need = f.length;
+                c->inNeed = f.length;
                 break;
             }
             handleFrame(c, f);
             off += f.length;
         }
         if (c->closing) return;
-        if (off > 0) {
-            memmove(c->in.data(), c->in.data() + off, c->inLen - off);
-            c->inLen -= off;
-        }
-        // The buffer grows with the bytes of a frame as they arrive, never ahead of them
-        // to what a header announces, and returns to its usual size after a large frame.
-        const size_t usual = c->state == Conn::State::kAwaitHello ? kHelloFrameBytes : kInitialInput;
-        if (c->inLen == c->in.size() && need > c->in.size()) {
-            c->in.resize(std::min(need, std::max(2 * c->in.size(), usual)));
-        } else if (c->in.size() != usual && c->inLen <= usual) {
-            c->in.resize(usual);
-            c->in.shrink_to_fit();
+        const size_t rest = len - off;
+        if (rest == 0) {
+            c->inLen = 0;
+            std::vector<uint8_t>().swap(c->in);
+        } else if (shared) {
+            c->in.assign(buf + off, buf + len);
+            c->inLen = rest;
+        } else if (off > 0) {
+            memmove(c->in.data(), c->in.data() + off, rest);
+            c->inLen = rest;
+            if (c->in.size() > std::max(kInitialInput, 2 * rest)) {
+                c->in.resize(std::max(rest, std::min(c->inNeed, kInitialInput)));
+                c->in.shrink_to_fit();
+            }
+        } else {
+            c->inLen = len;
         }
         if (!filled) return;
     }
@@ -431,6 +451,7 @@ void Driver::closeLater(Conn* c) {
 }
 
 void Driver::reapClosed() {
+    if (mClosing.empty()) return;
     while (!mClosing.empty()) {
         Conn* c = mClosing.back();
         mClosing.pop_back();
@@ -448,6 +469,12 @@ void Driver::reapClosed() {
             removeThread(c->thread);
         }
         destroyConn(c);
+    }
+    // Once half the connections of the peak have gone, the heap they used goes back to
+    // the system; trimming only then keeps its cost in proportion to what closed.
+    if (mConns.size() * 2 <= mConnsPeak) {
+        malloc_trim(0);
+        mConnsPeak = mConns.size();
     }
 }
 
@@ -1106,13 +1133,19 @@ Ref* Driver::refFor(Process* p, Node* n) {
     Ref* r = new Ref();
     r->proc = p;
     r->node = n;
-    uint32_t h = 1;
-    while (h < p->handles.size() && p->handles[h] != nullptr) ++h;
-    if (h >= p->handles.size()) p->handles.resize(h + 1, nullptr);
+    uint32_t h;
+    if (!p->freeHandles.empty()) {
+        h = p->freeHandles.top();
+        p->freeHandles.pop();
+    } else {
+        h = uint32_t(p->handles.size());
+        p->handles.push_back(nullptr);
+    }
     r->handle = h;
     p->handles[h] = r;
     p->refsByNode.emplace(n, r);
     p->liveRefs++;
+    r->nodeIndex = n->refs.size();
     n->refs.push_back(r);
     return r;
 }
@@ -1127,13 +1160,21 @@ void Driver::maybeFreeRef(Ref* r) {
     if (r->count > 0 || r->deathsInFlight > 0) return;
     Process* p = r->proc;
     p->handles[r->handle] = nullptr;
+    p->freeHandles.push(r->handle);
     p->refsByNode.erase(r->node);
     p->liveRefs--;
     Node* n = r->node;
-    auto it = std::find(n->refs.begin(), n->refs.end(), r);
-    if (it != n->refs.end()) n->refs.erase(it);
+    unlinkRef(r);
     delete r;
     maybeReleaseNode(n);
+}
+
+void Driver::unlinkRef(Ref* r) {
+    std::vector<Ref*>& refs = r->node->refs;
+    Ref* last = refs.back();
+    refs[r->nodeIndex] = last;
+    last->nodeIndex = r->nodeIndex;
+    refs.pop_back();
 }
 
 void Driver::maybeReleaseNode(Node* n) {
@@ -1258,13 +1299,14 @@ void Driver::killProcess(Process* p) {
         maybeReleaseNode(n);
     }
     std::vector<Ref*> refs = std::move(p->handles);
+    p->handles.clear();
+    p->freeHandles = {};
     p->refsByNode.clear();
     p->liveRefs = 0;
     for (Ref* r : refs) {
         if (r == nullptr) continue;
         Node* n = r->node;
-        auto it = std::find(n->refs.begin(), n->refs.end(), r);
-        if (it != n->refs.end()) n->refs.erase(it);
+        unlinkRef(r);
         delete r;
         maybeReleaseNode(n);
     }
@@ -1339,19 +1381,18 @@ int32_t Driver::serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8
             std::u16string name;
             if (!in.readString16(&name)) return kPermissionDenied;
             const uint32_t appId = callerUid % 100000;
-            for (const ServiceEntry& e : mServices) {
-                if (e.name != name) continue;
-                if (!e.allowIsolated && appId >= 99000 && appId <= 99999) break;
-                flat_binder_object obj{};
-                obj.type = android::BINDER_TYPE_HANDLE;
-                obj.flags = kObjectFlags;
-                obj.handle = e.ref->handle;
-                const uint8_t* b = reinterpret_cast<const uint8_t*>(&obj);
-                reply->insert(reply->end(), b, b + sizeof obj);
-                *replyHasObject = true;
+            auto it = mServices.find(name);
+            if (it == mServices.end() || (!it->second->allowIsolated && appId >= 99000 && appId <= 99999)) {
+                appendInt32(reply, 0);
                 return 0;
             }
-            appendInt32(reply, 0);
+            flat_binder_object obj{};
+            obj.type = android::BINDER_TYPE_HANDLE;
+            obj.flags = kObjectFlags;
+            obj.handle = it->second->ref->handle;
+            const uint8_t* b = reinterpret_cast<const uint8_t*>(&obj);
+            reply->insert(reply->end(), b, b + sizeof obj);
+            *replyHasObject = true;
             return 0;
         }
         case kAddService: {
@@ -1379,25 +1420,33 @@ int32_t Driver::serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8
                 return kPermissionDenied;
             }
             r->count++;
-            for (ServiceEntry& e : mServices) {
-                if (e.name != name) continue;
+            auto it = mServices.find(name);
+            if (it != mServices.end()) {
                 fprintf(stderr, "binderd: add_service('%s',%u) uid=%d - ALREADY REGISTERED, OVERRIDE\n",
                         printable.c_str(), r->handle, int(callerUid));
-                Ref* old = e.ref;
-                e.ref = r;
+                ServiceEntry* e = it->second;
+                Ref* old = e->ref;
+                detachService(e);
+                attachService(e, r);
                 old->count--;
                 maybeFreeRef(old);
                 appendInt32(reply, 0);
                 return 0;
             }
-            mServices.insert(mServices.begin(), ServiceEntry{name, r, allowIsolated != 0});
+            auto e = std::make_unique<ServiceEntry>();
+            e->name = name;
+            e->allowIsolated = allowIsolated != 0;
+            attachService(e.get(), r);
+            mServices.emplace(name, e.get());
+            mServiceOrder.push_back(std::move(e));
             appendInt32(reply, 0);
             return 0;
         }
         case kListServices: {
             int32_t n;
             if (!in.readInt32(&n) || n < 0 || size_t(n) >= mServices.size()) return kPermissionDenied;
-            appendString16(reply, mServices[size_t(n)].name);
+            compactServices();
+            appendString16(reply, mServiceOrder[mServiceOrder.size() - 1 - size_t(n)]->name);
             return 0;
         }
         case kProcessStatusTransaction:
@@ -1410,18 +1459,41 @@ int32_t Driver::serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8
     }
 }
 
+void Driver::attachService(ServiceEntry* e, Ref* r) {
+    e->ref = r;
+    e->nodeIndex = r->node->services.size();
+    r->node->services.push_back(e);
+}
+
+void Driver::detachService(ServiceEntry* e) {
+    std::vector<ServiceEntry*>& list = e->ref->node->services;
+    ServiceEntry* last = list.back();
+    list[e->nodeIndex] = last;
+    last->nodeIndex = e->nodeIndex;
+    list.pop_back();
+    e->ref = nullptr;
+}
+
 void Driver::dropServicesOf(Node* n) {
-    for (size_t i = 0; i < mServices.size();) {
-        if (mServices[i].ref->node != n) {
-            ++i;
-            continue;
-        }
-        fprintf(stderr, "binderd: service '%s' died\n", narrow(mServices[i].name).c_str());
-        Ref* r = mServices[i].ref;
-        mServices.erase(mServices.begin() + long(i));
+    while (!n->services.empty()) {
+        ServiceEntry* e = n->services.back();
+        fprintf(stderr, "binderd: service '%s' died\n", narrow(e->name).c_str());
+        Ref* r = e->ref;
+        detachService(e);
+        mServices.erase(e->name);
+        mServiceGaps++;
         r->count--;
         maybeFreeRef(r);
     }
+    if (mServiceGaps > mServices.size()) compactServices();
+}
+
+void Driver::compactServices() {
+    if (mServiceGaps == 0) return;
+    mServiceOrder.erase(std::remove_if(mServiceOrder.begin(), mServiceOrder.end(),
+                                       [](const std::unique_ptr<ServiceEntry>& e) { return e->ref == nullptr; }),
+                        mServiceOrder.end());
+    mServiceGaps = 0;
 }
 
 }  // namespace binderd

@@ -22,7 +22,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <functional>
 #include <memory>
+#include <queue>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +35,7 @@ struct Conn;
 struct Node;
 struct Process;
 struct Ref;
+struct ServiceEntry;
 struct Thread;
 struct Txn;
 
@@ -71,7 +74,8 @@ struct Node {
     uint64_t cookie = 0;
     uint32_t ownerCount = 0;  // objects the owner sent that it still holds for us
     uint32_t pins = 0;        // transactions in flight to it, buffers that carry it
-    std::vector<Ref*> refs;   // handles on it in other processes
+    std::vector<Ref*> refs;   // handles on it in other processes (Ref::nodeIndex)
+    std::vector<ServiceEntry*> services;  // names it is registered under (ServiceEntry::nodeIndex)
     bool asyncBusy = false;
     std::deque<Txn*> asyncQueue;
 };
@@ -80,6 +84,7 @@ struct Ref {
     Process* proc = nullptr;
     Node* node = nullptr;
     uint32_t handle = 0;
+    size_t nodeIndex = 0;  // its place in node->refs
     uint32_t count = 0;  // deliveries the process has not released
     std::vector<uint64_t> deathCookies;
     uint32_t deathsInFlight = 0;  // notices sent or queued, not yet done
@@ -113,6 +118,8 @@ struct Process {
     std::vector<std::unique_ptr<Thread>> threads;
     std::unordered_map<uint64_t, Node*> nodes;  // by the owner's pointer
     std::vector<Ref*> handles;                  // by handle; [0] is the service manager
+    // Handles below handles.size() that are free; the lowest is given out first.
+    std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>> freeHandles;
     uint32_t liveRefs = 0;
     std::unordered_map<Node*, Ref*> refsByNode;
     std::deque<Work> todo;
@@ -128,6 +135,13 @@ struct Process {
     std::unordered_map<uint32_t, std::vector<Node*>> pinnedBuffers;
 };
 
+struct ServiceEntry {
+    std::u16string name;
+    Ref* ref = nullptr;  // in the service manager's table; null once removed
+    bool allowIsolated = false;
+    size_t nodeIndex = 0;  // its place in ref->node->services
+};
+
 struct Conn {
     int fd = -1;
     uint64_t serial = 0;  // tells a connection from a later one on the same descriptor
@@ -137,8 +151,9 @@ struct Conn {
     enum class State { kAwaitHello, kProcess, kThread } state = State::kAwaitHello;
     Process* proc = nullptr;
     Thread* thread = nullptr;
-    std::vector<uint8_t> in;
+    std::vector<uint8_t> in;  // an incomplete frame's bytes; empty between frames
     size_t inLen = 0;
+    size_t inNeed = 0;  // the incomplete frame's length, once its header is in
     // Output the socket did not take yet, in chunks freed as they are sent: whole
     // frames, small ones packed together. outHeld counts every byte kept, the sent part
     // of the front chunk included, and is what the queue limit bounds.
@@ -159,12 +174,6 @@ public:
     int run(int listenFd, int stopFd);
 
 private:
-    struct ServiceEntry {
-        std::u16string name;
-        Ref* ref;  // in the service manager's table
-        bool allowIsolated;
-    };
-
     // Connections
     void accept();
     void pauseAccepting(int error);
@@ -223,6 +232,7 @@ private:
     Ref* refFor(Process* p, Node* n);
     Ref* lookupRef(Process* p, uint32_t handle);
     void maybeFreeRef(Ref* r);
+    void unlinkRef(Ref* r);  // takes r out of its node's refs
     void maybeReleaseNode(Node* n);
     void unpinBuffer(Process* p, uint32_t token);
 
@@ -238,6 +248,10 @@ private:
                                  const uint8_t* offsets, size_t count, std::vector<uint8_t>* reply,
                                  bool* replyHasObject);
     void dropServicesOf(Node* n);
+    void attachService(ServiceEntry* e, Ref* r);
+    void detachService(ServiceEntry* e);
+    // Drops the removed entries from mServiceOrder.
+    void compactServices();
     // Root and the daemon's own user: they may register services and see the process status.
     bool privileged(uid_t uid) const { return uid == 0 || uid == mOwnUid; }
     // The process-status query's answer (Inspect.cpp).
@@ -264,12 +278,19 @@ private:
     std::unordered_map<Node*, std::unique_ptr<Node>> mAllNodes;
     std::unordered_map<int, std::unique_ptr<Conn>> mConns;
     std::vector<Conn*> mClosing;
+    size_t mConnsPeak = 0;  // most connections open since the heap was last trimmed
     Txn* mFreeTxns = nullptr;
     std::vector<std::unique_ptr<Txn>> mTxnStore;
     Process* mServiceManager = nullptr;
     Node* mServiceManagerNode = nullptr;
-    std::vector<ServiceEntry> mServices;  // newest first
+    // Services by name, and in registration order (oldest first) for listing. A removed
+    // entry stays in the order as a gap until the next listing or until gaps outnumber
+    // the live entries, so a death costs what the process owned.
+    std::unordered_map<std::u16string, ServiceEntry*> mServices;
+    std::vector<std::unique_ptr<ServiceEntry>> mServiceOrder;
+    size_t mServiceGaps = 0;
     std::vector<uint8_t> mScratch;
+    std::vector<uint8_t> mReadBuffer;
 };
 
 }  // namespace binderd

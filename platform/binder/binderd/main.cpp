@@ -71,7 +71,9 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    setvbuf(stderr, nullptr, _IOLBF, 0);
+    // Log lines go out together once per turn of the event loop (Driver::run flushes), so
+    // that a death that removes thousands of services costs one write, not thousands.
+    setvbuf(stderr, nullptr, _IOFBF, 64 * 1024);
     // Blocks of 64 KB and more (large frames) get memory of their own, which goes back
     // to the system when they are freed, instead of heap the daemon keeps after a burst.
     mallopt(M_MMAP_THRESHOLD, 64 * 1024);

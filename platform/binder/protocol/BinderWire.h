@@ -20,7 +20,10 @@ constexpr uint32_t kProtocolVersion = 1;
 // Data plus offsets of one transaction or reply: libbinder's receive area.
 constexpr size_t kMaxPayloadBytes = 1024 * 1024 - 4096 * 2;
 constexpr size_t kMaxFrameBytes = kMaxPayloadBytes + 64;
-constexpr uint32_t kMaxHandlesPerProcess = 4096;
+// Handles a process may hold: a bound on the daemon's memory for one process's table (a
+// handle costs it about 128 bytes with its map entries), not a count to plan with.
+constexpr size_t kHandleTableBytesPerProcess = 64 * 1024 * 1024;
+constexpr uint32_t kMaxHandlesPerProcess = uint32_t(kHandleTableBytesPerProcess / 128);
 // Incoming transactions a process may have queued or in hand at once.
 constexpr uint32_t kMaxPendingTransactionsPerProcess = 1024;
 // Bytes of incoming transactions (data and offsets, each rounded up to 8) a process may

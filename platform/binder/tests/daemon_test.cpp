@@ -666,6 +666,34 @@ TEST_F(DaemonInput, HeadersAnnouncingLargeFramesCostNothingUntilTheBytesCome) {
     for (Raw& raw : early) EXPECT_TRUE(raw.closedByDaemon(0)) << "closed on the header";
 }
 
+// An idle client costs the daemon a few kB, and what its connections used goes back to
+// the system when the clients are gone.
+TEST_F(DaemonInput, IdleClientsCostLittleAndTheirMemoryIsGivenBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator pads and keeps memory of its own";
+#endif
+    const std::string path = mDaemon.socketPath();
+    constexpr int kClients = 300;
+    const long before = residentKb(mDaemon.pid());
+    std::deque<RawProcess> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back(path);
+        clients.back().thread.transaction(0, kPing, {}, {});
+        ASSERT_EQ(0, clients.back().thread.replyStatus());
+    }
+    const long idle = residentKb(mDaemon.pid());
+    EXPECT_LT(idle - before, kClients * 4) << "binderd grew from " << before << " to " << idle << " KB";
+    clients.clear();
+    RawProcess last(path);
+    long after = 0;
+    EXPECT_TRUE(eventually([&] {
+        last.thread.transaction(0, kPing, {}, {});
+        EXPECT_EQ(0, last.thread.replyStatus());
+        after = residentKb(mDaemon.pid());
+        return after - before < (idle - before) / 2;
+    })) << "binderd kept " << after - before << " of " << idle - before << " KB";
+}
+
 TEST_F(DaemonInput, ConnectionsWithoutAHelloAreClosedAfterAFewSeconds) {
     const std::string path = mDaemon.socketPath();
     RawProcess p(path);  // done with its hello: stays open

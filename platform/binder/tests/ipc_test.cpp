@@ -142,6 +142,56 @@ TEST_F(Ipc, ServiceNamesAreOneTo127Characters) {
     EXPECT_EQ(2u, sm->listServices().size());
 }
 
+// More services than the tables once held, all in one process: each is found and listed
+// newest first, a client holds a handle on every one, a name taken over by another
+// process moves with it, and the owner's death removes exactly what it still owned.
+TEST_F(Ipc, ThousandsOfServicesAreFoundListedAndGoWithTheirOwner) {
+    constexpr int kCount = 5000;
+    auto bulkName = [](int i) { return String16(("bulk." + std::to_string(i)).c_str()); };
+    startService("test.echo");
+    ChildProcess owner = ChildProcess::fork([&](int ready, int) {
+        ProcessState::self()->startThreadPool();
+        for (int i = 0; i < kCount; ++i)
+            if (defaultServiceManager()->addService(bulkName(i), new BBinder) != NO_ERROR) return 10;
+        const char byte = 'r';
+        if (write(ready, &byte, 1) != 1) return 11;
+        for (;;) pause();
+    });
+    ASSERT_TRUE(owner.waitReady());
+    const sp<IServiceManager> sm = defaultServiceManager();
+
+    const Vector<String16> names = sm->listServices();
+    ASSERT_EQ(size_t(kCount + 1), names.size());
+    for (int i = 0; i < kCount; ++i)
+        if (names[size_t(i)] != bulkName(kCount - 1 - i)) FAIL() << "list position " << i;
+    EXPECT_EQ(String16("test.echo"), names[kCount]);
+
+    std::vector<sp<IBinder>> held;
+    std::set<IBinder*> distinct;
+    for (int i = 0; i < kCount; ++i) {
+        held.push_back(sm->checkService(bulkName(i)));
+        ASSERT_NE(nullptr, held.back()) << i;
+        distinct.insert(held.back().get());
+    }
+    EXPECT_EQ(size_t(kCount), distinct.size());
+    EXPECT_EQ(NO_ERROR, held.back()->pingBinder());
+
+    const sp<IBinder> mine = new BBinder;
+    ASSERT_EQ(NO_ERROR, sm->addService(bulkName(0), mine));
+    EXPECT_EQ(mine, sm->checkService(bulkName(0)));
+
+    owner.kill();
+    EXPECT_TRUE(eventually([&] { return sm->listServices().size() == 2; }, 30.0));
+    const Vector<String16> left = sm->listServices();
+    ASSERT_EQ(2u, left.size());
+    EXPECT_EQ(bulkName(0), left[0]);
+    EXPECT_EQ(String16("test.echo"), left[1]);
+    EXPECT_EQ(mine, sm->checkService(bulkName(0)));
+    EXPECT_EQ(nullptr, sm->checkService(bulkName(kCount - 1)));
+    EXPECT_EQ(DEAD_OBJECT, held.back()->pingBinder());
+    EXPECT_EQ(42, lookup("test.echo")->echoInt(41));
+}
+
 TEST_F(Ipc, RegistrationIsRefusedToOtherUsers) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client under another uid";
     ChildProcess nobody = ChildProcess::fork([](int, int) {
