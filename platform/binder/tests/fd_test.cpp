@@ -1,0 +1,303 @@
+// File descriptors across processes through a real binderd: a descriptor in a request
+// and in a reply names the same file in the other process, and no process (sender,
+// receiver, daemon) keeps one open after a refusal, a death or a truncated parcel.
+#include <BinderWire.h>
+
+#include <binder/Binder.h>
+#include <binder/IPCThreadState.h>
+#include <binder/IServiceManager.h>
+#include <binder/Parcel.h>
+#include <binder/ProcessState.h>
+#include <gtest/gtest.h>
+#include <testsupport/Process.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace android;
+using testsupport::BinderdInstance;
+using testsupport::ChildProcess;
+using testsupport::eventually;
+using testsupport::openFileCount;
+
+namespace {
+
+enum : uint32_t {
+    READ = IBinder::FIRST_CALL_TRANSACTION,  // fd -> String8 content, int64 inode
+    OPEN,                                    // String8 path -> fd of that file
+    HOLD,                                    // fd; waits for the release pipe, then as READ
+    TRUNCATE,                                // fd, fd; drops the second, then as READ on the first
+    BLOCK,                                   // never returns
+    TAKE,                                    // fd, read and dropped (sent one-way)
+    FILES,                                   // -> int32 descriptors of the service that name files
+};
+
+std::string contentOf(int fd) {
+    char buf[256];
+    const ssize_t n = pread(fd, buf, sizeof buf, 0);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
+int64_t inodeOf(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 ? int64_t(st.st_ino) : -1;
+}
+
+class FileService : public BBinder {
+public:
+    FileService(int enteredFd, int releaseFd) : mEntered(enteredFd), mRelease(releaseFd) {}
+
+protected:
+    status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override {
+        switch (code) {
+            case READ:
+                return answer(data.readFileDescriptor(), reply);
+            case OPEN: {
+                const int fd = open(data.readString8().string(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0) return -errno;
+                return reply->writeFileDescriptor(fd, true);
+            }
+            case HOLD: {
+                const int fd = data.readFileDescriptor();
+                signal(mEntered);
+                char byte;
+                if (read(mRelease, &byte, 1) != 1) return UNKNOWN_ERROR;
+                return answer(fd, reply);
+            }
+            case TRUNCATE: {
+                Parcel& in = const_cast<Parcel&>(data);
+                if (in.readFileDescriptor() < 0) return BAD_TYPE;
+                in.setDataSize(in.dataPosition());
+                in.setDataPosition(0);
+                const int kept = in.readFileDescriptor();
+                if (in.dataAvail() != 0) return BAD_VALUE;
+                return answer(kept, reply);
+            }
+            case BLOCK:
+                signal(mEntered);
+                for (;;) pause();
+            case TAKE:
+                contentOf(data.readFileDescriptor());
+                return NO_ERROR;
+            case FILES:
+                return reply->writeInt32(openFileCount(getpid()));
+            default:
+                return BBinder::onTransact(code, data, reply, flags);
+        }
+    }
+
+private:
+    static status_t answer(int fd, Parcel* reply) {
+        if (fd < 0) return BAD_TYPE;
+        reply->writeString8(String8(contentOf(fd).c_str()));
+        return reply->writeInt64(inodeOf(fd));
+    }
+    void signal(int fd) {
+        const char byte = 'e';
+        if (fd >= 0 && write(fd, &byte, 1) != 1) _exit(30);
+    }
+
+    const int mEntered;
+    const int mRelease;
+};
+
+class Fds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char path[] = "/tmp/binder-fd-XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        mPath = path;
+        ASSERT_EQ(ssize_t(mContent.size()), write(fd, mContent.data(), mContent.size()));
+        mFile = fd;
+        ASSERT_EQ(0, pipe(mEntered));
+        ASSERT_EQ(0, pipe(mRelease));
+    }
+    void TearDown() override {
+        mChildren.clear();
+        close(mFile);
+        unlink(mPath.c_str());
+        for (int fd : {mEntered[0], mEntered[1], mRelease[0], mRelease[1]}) close(fd);
+        EXPECT_EQ(0, mDaemon.stop());
+    }
+
+    ChildProcess& startService(int maxThreads = -1) {
+        const int entered = mEntered[1], release = mRelease[0];
+        mChildren.push_back(ChildProcess::fork([=](int ready, int) {
+            sp<ProcessState> proc = ProcessState::self();
+            if (maxThreads >= 0) proc->setThreadPoolMaxThreadCount(size_t(maxThreads));
+            proc->startThreadPool();
+            if (defaultServiceManager()->addService(String16("test.files"),
+                                                    new FileService(entered, release)) != NO_ERROR)
+                return 10;
+            const char byte = 'r';
+            if (write(ready, &byte, 1) != 1) return 11;
+            for (;;) pause();
+        }));
+        EXPECT_TRUE(mChildren.back().waitReady());
+        mService = defaultServiceManager()->checkService(String16("test.files"));
+        EXPECT_NE(nullptr, mService);
+        return mChildren.back();
+    }
+    int serviceFiles() {
+        Parcel data, reply;
+        if (mService->transact(FILES, data, &reply) != NO_ERROR) return -1;
+        return reply.readInt32();
+    }
+    void waitEntered() {
+        char byte;
+        ASSERT_EQ(1, read(mEntered[0], &byte, 1));
+    }
+
+    BinderdInstance mDaemon;
+    std::vector<ChildProcess> mChildren;
+    sp<IBinder> mService;
+    std::string mPath;
+    const std::string mContent = "the same file on both sides";
+    int mFile = -1;
+    int mEntered[2] = {-1, -1};
+    int mRelease[2] = {-1, -1};
+};
+
+TEST_F(Fds, DescriptorsInRequestsAndRepliesNameTheSameFileInTheOtherProcess) {
+    startService();
+    const int serviceBefore = serviceFiles();
+    const int daemonBefore = openFileCount(mDaemon.pid());
+    const int ownBefore = openFileCount(getpid());
+
+    Parcel data, reply;
+    data.writeFileDescriptor(mFile);
+    ASSERT_EQ(NO_ERROR, mService->transact(READ, data, &reply));
+    EXPECT_EQ(String8(mContent.c_str()), reply.readString8());
+    EXPECT_EQ(inodeOf(mFile), reply.readInt64());
+
+    Parcel ask, opened;
+    ask.writeString8(String8(mPath.c_str()));
+    ASSERT_EQ(NO_ERROR, mService->transact(OPEN, ask, &opened));
+    const int fd = opened.readFileDescriptor();
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(mFile, fd);
+    EXPECT_EQ(inodeOf(mFile), inodeOf(fd));
+    EXPECT_EQ(mContent, contentOf(fd));
+    // The reply owns the descriptor it brought, and closes it with itself.
+    EXPECT_EQ(ownBefore + 1, openFileCount(getpid()));
+    opened.freeData();
+    EXPECT_EQ(-1, fcntl(fd, F_GETFD));
+
+    EXPECT_EQ(ownBefore, openFileCount(getpid()));
+    EXPECT_EQ(serviceBefore, serviceFiles());
+    EXPECT_TRUE(eventually([&] { return openFileCount(mDaemon.pid()) == daemonBefore; }));
+}
+
+TEST_F(Fds, RefusedTransactionsLeaveNoDescriptorOpen) {
+    ChildProcess& service = startService();
+    const int daemonBefore = openFileCount(mDaemon.pid());
+    const int ownBefore = openFileCount(getpid());
+    struct Case {
+        const char* what;
+        size_t fds;
+        size_t padding;  // bytes after the descriptors
+        uint32_t flags;
+        status_t expected;
+    };
+    const Case cases[] = {
+        {"one past the limit", binderwire::kMaxFdsPerTransaction + 1, 0, 0, FAILED_TRANSACTION},
+        {"a one-way call past its share of the receive area", 1, binderwire::kMaxOnewayBytesPerProcess,
+         IBinder::FLAG_ONEWAY, FAILED_TRANSACTION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parcel data, reply;
+        for (size_t i = 0; i < c.fds; ++i) ASSERT_EQ(NO_ERROR, data.writeDupFileDescriptor(mFile));
+        if (c.padding > 0) data.writeInplace(c.padding);
+        EXPECT_EQ(c.expected, mService->transact(TAKE, data, &reply, c.flags));
+    }
+    // The limit itself passes.
+    Parcel atLimit, reply;
+    for (size_t i = 0; i < binderwire::kMaxFdsPerTransaction; ++i) atLimit.writeDupFileDescriptor(mFile);
+    EXPECT_EQ(NO_ERROR, mService->transact(TAKE, atLimit, &reply));
+    atLimit.freeData();
+
+    // Parcels that refuse descriptors refuse them before anything is sent.
+    Parcel noFds;
+    noFds.pushAllowFds(false);
+    EXPECT_EQ(FDS_NOT_ALLOWED, noFds.writeFileDescriptor(mFile));
+
+    // A dead receiver.
+    service.kill(SIGKILL);
+    service.wait();
+    Parcel late;
+    late.writeDupFileDescriptor(mFile);
+    EXPECT_EQ(DEAD_OBJECT, mService->transact(TAKE, late, &reply));
+    late.freeData();
+
+    EXPECT_EQ(ownBefore, openFileCount(getpid()));
+    EXPECT_TRUE(eventually([&] { return openFileCount(mDaemon.pid()) == daemonBefore; }));
+}
+
+TEST_F(Fds, ASenderThatDiesMidCallLeavesItsDescriptorToTheCallOnly) {
+    // Forked before this process talks binder, which a child would inherit.
+    const int file = mFile;
+    ChildProcess sender = ChildProcess::fork([=](int, int go) {
+        char byte;
+        if (read(go, &byte, 1) != 1) return 22;
+        sp<IBinder> service = defaultServiceManager()->checkService(String16("test.files"));
+        if (service == nullptr) return 20;
+        Parcel data, reply;
+        data.writeFileDescriptor(file);
+        service->transact(HOLD, data, &reply);
+        return 21;
+    });
+    startService();
+    const int serviceBefore = serviceFiles();
+    const int daemonBefore = openFileCount(mDaemon.pid());
+    sender.go();
+    waitEntered();
+    EXPECT_EQ(serviceBefore + 1, serviceFiles());
+    sender.kill(SIGKILL);
+    sender.wait();
+    const char byte = 'g';
+    ASSERT_EQ(1, write(mRelease[1], &byte, 1));
+    EXPECT_TRUE(eventually([&] { return serviceFiles() == serviceBefore; }));
+    EXPECT_TRUE(eventually([&] { return openFileCount(mDaemon.pid()) == daemonBefore; }));
+}
+
+TEST_F(Fds, AReceiverThatDiesWithCallsQueuedLeavesNoDescriptorOpen) {
+    // One pool thread, kept busy: the one-way calls wait in the daemon with their descriptors.
+    ChildProcess& service = startService(0);
+    const int daemonBefore = openFileCount(mDaemon.pid());
+    const int ownBefore = openFileCount(getpid());
+    ProcessState::self()->startThreadPool();
+    Parcel block, none;
+    std::thread blocked([&] { mService->transact(BLOCK, block, &none); });
+    waitEntered();
+    for (int i = 0; i < 3; ++i) {
+        Parcel data;
+        data.writeDupFileDescriptor(mFile);
+        ASSERT_EQ(NO_ERROR, mService->transact(TAKE, data, nullptr, IBinder::FLAG_ONEWAY));
+    }
+    EXPECT_EQ(daemonBefore + 3, openFileCount(mDaemon.pid()));
+    service.kill(SIGKILL);
+    blocked.join();
+    EXPECT_TRUE(eventually([&] { return openFileCount(mDaemon.pid()) == daemonBefore; }));
+    EXPECT_EQ(ownBefore, openFileCount(getpid()));
+}
+
+TEST_F(Fds, ATruncatedParcelClosesTheDescriptorsItDropsAndKeepsTheOthers) {
+    startService();
+    const int serviceBefore = serviceFiles();
+    Parcel data, reply;
+    data.writeFileDescriptor(mFile);
+    data.writeFileDescriptor(mFile);
+    ASSERT_EQ(NO_ERROR, mService->transact(TRUNCATE, data, &reply));
+    EXPECT_EQ(String8(mContent.c_str()), reply.readString8());
+    EXPECT_EQ(serviceBefore, serviceFiles());
+}
+
+}  // namespace
