@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -90,6 +91,13 @@ protected:
             default:
                 return BBinder::onTransact(code, data, reply, flags);
         }
+    }
+
+    status_t dump(int fd, const Vector<String16>& args) override {
+        std::string text = "files service:";
+        for (size_t i = 0; i < args.size(); ++i) text += " " + std::string(String8(args[i]).string());
+        text += "\n";
+        return write(fd, text.data(), text.size()) == ssize_t(text.size()) ? NO_ERROR : -errno;
     }
 
 private:
@@ -287,6 +295,23 @@ TEST_F(Fds, AReceiverThatDiesWithCallsQueuedLeavesNoDescriptorOpen) {
     blocked.join();
     EXPECT_TRUE(eventually([&] { return openFileCount(mDaemon.pid()) == daemonBefore; }));
     EXPECT_EQ(ownBefore, openFileCount(getpid()));
+}
+
+TEST_F(Fds, DumpOfARemoteServiceWritesIntoTheCallersDescriptor) {
+    startService();
+    const int serviceBefore = serviceFiles();
+    int out[2];
+    ASSERT_EQ(0, pipe(out));
+    Vector<String16> args;
+    args.add(String16("-a"));
+    args.add(String16("--brief"));
+    ASSERT_EQ(NO_ERROR, mService->dump(out[1], args));
+    close(out[1]);
+    char buf[128];
+    const ssize_t n = read(out[0], buf, sizeof buf);
+    close(out[0]);
+    EXPECT_EQ("files service: -a --brief\n", std::string(buf, size_t(std::max<ssize_t>(n, 0))));
+    EXPECT_EQ(serviceBefore, serviceFiles());
 }
 
 TEST_F(Fds, ATruncatedParcelClosesTheDescriptorsItDropsAndKeepsTheOthers) {
