@@ -109,11 +109,12 @@ public:
     }
     // Sends with `fds` as SCM_RIGHTS; the sendmsg result.
     ssize_t sendWithFds(const void* bytes, size_t size, const std::vector<int>& fds) {
-        std::vector<char> control(CMSG_SPACE(fds.size() * sizeof(int)));
         iovec iov = {const_cast<void*>(bytes), size};
         msghdr msg{};
         msg.msg_iov = &iov;
         msg.msg_iovlen = 1;
+        if (fds.empty()) return sendmsg(mFd, &msg, MSG_NOSIGNAL);
+        std::vector<char> control(CMSG_SPACE(fds.size() * sizeof(int)));
         msg.msg_control = control.data();
         msg.msg_controllen = control.size();
         cmsghdr* cm = CMSG_FIRSTHDR(&msg);
