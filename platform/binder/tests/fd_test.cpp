@@ -37,6 +37,7 @@ enum : uint32_t {
     BLOCK,                                   // never returns
     TAKE,                                    // fd, read and dropped (sent one-way)
     FILES,                                   // -> int32 descriptors of the service that name files
+    BLOB,                                    // int32 length, blob -> int64 sum of its bytes
 };
 
 std::string contentOf(int fd) {
@@ -88,6 +89,15 @@ protected:
                 return NO_ERROR;
             case FILES:
                 return reply->writeInt32(openFileCount(getpid()));
+            case BLOB: {
+                const size_t len = size_t(data.readInt32());
+                Parcel::ReadableBlob blob;
+                const status_t err = data.readBlob(len, &blob);
+                if (err != NO_ERROR) return err;
+                int64_t sum = 0;
+                for (size_t i = 0; i < len; ++i) sum += static_cast<const uint8_t*>(blob.data())[i];
+                return reply->writeInt64(sum);
+            }
             default:
                 return BBinder::onTransact(code, data, reply, flags);
         }
@@ -311,6 +321,43 @@ TEST_F(Fds, DumpOfARemoteServiceWritesIntoTheCallersDescriptor) {
     const ssize_t n = read(out[0], buf, sizeof buf);
     close(out[0]);
     EXPECT_EQ("files service: -a --brief\n", std::string(buf, size_t(std::max<ssize_t>(n, 0))));
+    EXPECT_EQ(serviceBefore, serviceFiles());
+}
+
+TEST_F(Fds, LargeBlobsTravelInSharedMemoryAndSmallOnesInPlace) {
+    startService();
+    const int serviceBefore = serviceFiles();
+    const int ownBefore = openFileCount(getpid());
+    const struct {
+        const char* what;
+        size_t size;
+        bool allowFds;
+        bool shared;
+    } cases[] = {
+        {"at the in-place limit", 40 * 1024, true, false},
+        {"past it", 40 * 1024 + 1, true, true},
+        {"large", 300 * 1024, true, true},
+        {"large, in a parcel without descriptors", 300 * 1024, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parcel data, reply;
+        data.writeInt32(int32_t(c.size));
+        if (!c.allowFds) data.pushAllowFds(false);
+        Parcel::WritableBlob blob;
+        ASSERT_EQ(NO_ERROR, data.writeBlob(c.size, &blob));
+        int64_t sum = 0;
+        for (size_t i = 0; i < c.size; ++i) {
+            static_cast<uint8_t*>(blob.data())[i] = uint8_t(i * 7);
+            sum += uint8_t(i * 7);
+        }
+        blob.release();
+        EXPECT_EQ(c.shared, data.hasFileDescriptors());
+        EXPECT_EQ(c.shared, data.dataSize() < c.size);
+        ASSERT_EQ(NO_ERROR, mService->transact(BLOB, data, &reply));
+        EXPECT_EQ(sum, reply.readInt64());
+    }
+    EXPECT_EQ(ownBefore, openFileCount(getpid()));
     EXPECT_EQ(serviceBefore, serviceFiles());
 }
 
