@@ -38,6 +38,7 @@ enum : uint32_t {
     TAKE,                                    // fd, read and dropped (sent one-way)
     FILES,                                   // -> int32 descriptors of the service that name files
     BLOB,                                    // int32 length, blob -> int64 sum of its bytes
+    HANDLE,                                  // native handle -> String8 content of its fds, its ints
 };
 
 std::string contentOf(int fd) {
@@ -89,6 +90,16 @@ protected:
                 return NO_ERROR;
             case FILES:
                 return reply->writeInt32(openFileCount(getpid()));
+            case HANDLE: {
+                native_handle* h = data.readNativeHandle();
+                if (h == nullptr) return BAD_VALUE;
+                std::string text;
+                for (int i = 0; i < h->numFds; ++i) text += contentOf(h->data[i]) + "|";
+                for (int i = 0; i < h->numInts; ++i) text += std::to_string(h->data[h->numFds + i]) + "|";
+                native_handle_close(h);
+                native_handle_delete(h);
+                return reply->writeString8(String8(text.c_str()));
+            }
             case BLOB: {
                 const size_t len = size_t(data.readInt32());
                 Parcel::ReadableBlob blob;
@@ -358,6 +369,21 @@ TEST_F(Fds, LargeBlobsTravelInSharedMemoryAndSmallOnesInPlace) {
         EXPECT_EQ(sum, reply.readInt64());
     }
     EXPECT_EQ(ownBefore, openFileCount(getpid()));
+    EXPECT_EQ(serviceBefore, serviceFiles());
+}
+
+TEST_F(Fds, ANativeHandleCarriesItsDescriptorsAndInts) {
+    startService();
+    const int serviceBefore = serviceFiles();
+    native_handle* h = native_handle_create(2, 1);
+    h->data[0] = mFile;
+    h->data[1] = mFile;
+    h->data[2] = 77;
+    Parcel data, reply;
+    ASSERT_EQ(NO_ERROR, data.writeNativeHandle(h));
+    native_handle_delete(h);
+    ASSERT_EQ(NO_ERROR, mService->transact(HANDLE, data, &reply));
+    EXPECT_EQ(String8((mContent + "|" + mContent + "|77|").c_str()), reply.readString8());
     EXPECT_EQ(serviceBefore, serviceFiles());
 }
 
