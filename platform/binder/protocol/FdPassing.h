@@ -62,10 +62,12 @@ private:
     std::vector<int> mFds;
 };
 
-// Control space for a read: the credentials and up to kMaxFdsPerTransaction descriptors.
-// More in one write are closed by the kernel (MSG_CTRUNC), so the frame comes short.
-constexpr size_t kFdControlBytes =
-    CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(kMaxFdsPerTransaction * sizeof(int));
+// The most descriptors one sendmsg can carry (the kernel's SCM_MAX_FD).
+constexpr size_t kMaxFdsPerMessage = 253;
+// Control space for a read: the credentials and as many descriptors as a message can
+// carry, so that every descriptor sent arrives and is closed by whoever refuses it, not
+// dropped in the kernel's (or an emulator's) truncation.
+constexpr size_t kFdControlBytes = CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(kMaxFdsPerMessage * sizeof(int));
 
 // Takes the descriptors out of a received message into `out`.
 inline void takeRights(msghdr* msg, FdSet* out) {

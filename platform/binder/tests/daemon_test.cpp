@@ -467,8 +467,8 @@ TEST_F(DaemonInput, DescriptorsThatDoNotMatchTheirObjectsAreRefusedAndClosed) {
         } cases[] = {
             {"an object without its descriptor", echo.handle, 1, 0, kFailed},
             {"a descriptor more than the objects", echo.handle, 1, 2, kFailed},
-            {"past the limit (the kernel drops what the daemon has no room for)", echo.handle,
-             kMaxFdsPerTransaction + 1, kMaxFdsPerTransaction + 1, kFailed},
+            {"one past the limit", echo.handle, kMaxFdsPerTransaction + 1, kMaxFdsPerTransaction + 1,
+             kFailed},
             {"to the service manager, which takes none", 0, 1, 1, kFailed},
             {"descriptors with a call that has no objects", 0, 0, 3, kFailed},
             {"as many as objects", echo.handle, 2, 2, -74},  // UNKNOWN_TRANSACTION from the service

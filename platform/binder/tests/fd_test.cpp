@@ -288,7 +288,8 @@ TEST_F(Fds, ASenderThatDiesMidCallLeavesItsDescriptorToTheCallOnly) {
     const int daemonBefore = openFileCount(mDaemon.pid());
     sender.go();
     waitEntered();
-    EXPECT_EQ(serviceBefore + 1, serviceFiles());
+    // Files open only for a moment (under the emulator, a new pool thread's) are waited out.
+    EXPECT_TRUE(eventually([&] { return serviceFiles() == serviceBefore + 1; }));
     sender.kill(SIGKILL);
     sender.wait();
     const char byte = 'g';
