@@ -139,10 +139,13 @@ private:
 class Fds : public ::testing::Test {
 protected:
     void SetUp() override {
-        char path[] = "/tmp/binder-fd-XXXXXX";
-        const int fd = mkstemp(path);
+        std::vector<char> path(mDaemon.dir().begin(), mDaemon.dir().end());
+        const std::string name = "/file-XXXXXX";
+        path.insert(path.end(), name.begin(), name.end());
+        path.push_back('\0');
+        const int fd = mkstemp(path.data());
         ASSERT_GE(fd, 0);
-        mPath = path;
+        mPath = path.data();
         ASSERT_EQ(ssize_t(mContent.size()), write(fd, mContent.data(), mContent.size()));
         mFile = fd;
         ASSERT_EQ(0, pipe(mEntered));
