@@ -72,12 +72,14 @@ function(autotest_program target)
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
-# autotest_test(<target> SOURCES ... [LIBS ...] [PROPERTIES ...]): a GoogleTest binary in CTest.
+# autotest_test(<target> [SINGLE_THREADED] SOURCES ... [LIBS ...] [PROPERTIES ...]): a GoogleTest
+# binary in CTest. SINGLE_THREADED marks a test that starts no thread and no process (the wire
+# tables): the ThreadSanitizer build has nothing to find there and skips it.
 function(autotest_test target)
-  if(NOT AUTOTEST_TESTS)
+  cmake_parse_arguments(A "SINGLE_THREADED" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  if(NOT AUTOTEST_TESTS OR (AUTOTEST_TSAN AND A_SINGLE_THREADED))
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   _autotest_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

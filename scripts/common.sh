@@ -99,7 +99,8 @@ start_tvsim() {
   for _ in $(seq 100); do [ -S "$BINDER_SOCKET" ] && break; sleep 0.1; done
   "$bin/tvsim" >"$TVSIM_DIR/tvsim.log" 2>&1 &
   TVSIM_PIDS=($! "${TVSIM_PIDS[@]}")
-  for _ in $(seq 100); do "$bin/tvsimctl" clients >/dev/null 2>&1 && break; sleep 0.1; done
+  # tvsim registers its control object after the five services.
+  "$bin/binderctl" wait tvsim.control --timeout 10
 }
 
 stop_tvsim() {

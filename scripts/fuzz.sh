@@ -64,12 +64,30 @@ merge_corpus() {
 
 cmake --build "$dir" --target "${names[@]}"
 mkdir -p "$dir/artifacts"
-for i in "${!names[@]}"; do
-  corpus="$dir/corpus/${names[$i]}"
+# The targets run side by side, each for the given time; their output is shown target by
+# target once all have ended.
+fuzz_one() {
+  local name="$1" binary="$2" corpus="$dir/corpus/$1"
   mkdir -p "$corpus"
-  merge_corpus "${names[$i]}" "${binaries[$i]}" "$corpus"
-  echo "fuzz: ${names[$i]} for ${seconds} s"
-  "${binaries[$i]}" -max_total_time="$seconds" "${limits[@]}" -artifact_prefix="$dir/artifacts/${names[$i]}-" \
+  merge_corpus "$name" "$binary" "$corpus"
+  echo "fuzz: $name for ${seconds} s"
+  "$binary" -max_total_time="$seconds" "${limits[@]}" -artifact_prefix="$dir/artifacts/$name-" \
     -print_final_stats=1 "$corpus"
+}
+pids=()
+for i in "${!names[@]}"; do
+  fuzz_one "${names[$i]}" "${binaries[$i]}" >"$dir/${names[$i]}.log" 2>&1 &
+  pids+=($!)
 done
+failed=0
+for i in "${!names[@]}"; do
+  status=0
+  wait "${pids[$i]}" || status=$?
+  cat "$dir/${names[$i]}.log"
+  if [ "$status" -ne 0 ]; then
+    echo "fuzz: ${names[$i]} failed (exit $status); its finding is in $dir/artifacts"
+    failed=1
+  fi
+done
+[ "$failed" -eq 0 ] || exit 1
 echo "fuzz: ${#names[@]} targets ran without a finding"

@@ -4,7 +4,6 @@
 // Exit status: 0 success; 1 not found, refused or a failed call; 2 a usage error or no
 // binderd; 3 time-out (wait).
 #include "CallValues.h"
-#include "ParcelDump.h"
 #include "ProcessTable.h"
 #include "StatusName.h"
 
@@ -14,6 +13,7 @@
 #include <binder/IServiceManager.h>
 #include <binder/Parcel.h>
 #include <binder/ProcessState.h>
+#include <binder/TextOutput.h>
 #include <platform/Clock.h>
 #include <platform/Console.h>
 
@@ -124,7 +124,7 @@ int call(const std::string& name, const std::string& codeText, const std::vector
         fprintf(stderr, "binderctl: call failed: %s\n", binderctl::statusName(status).c_str());
         return kFailed;
     }
-    if (!oneway) printf("Result: %s\n", binderctl::dumpParcel(reply).c_str());
+    if (!oneway) android::aout << "Result: " << reply << android::endl;
     return kOk;
 }
 
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     CLI::App* callCmd = app.add_subcommand(
         "call",
         "call NAME with transaction CODE: writes the service's own interface token, then the values, and "
-        "prints the reply parcel as words with their ASCII view. Exit 0 when the transaction succeeded.");
+        "prints the reply parcel as words with their ASCII view, then the objects it carries. Exit 0 when the transaction succeeded.");
     callCmd->add_option("NAME", name, "service name")->required();
     callCmd->add_option("CODE", code, "transaction code, decimal or 0x hex")->required();
     callCmd->add_option("VALUES", values,

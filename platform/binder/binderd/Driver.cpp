@@ -5,7 +5,6 @@
 
 #include <sys/epoll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,14 +94,6 @@ void appendString16(std::vector<uint8_t>* out, const std::u16string& s) {
     const size_t start = out->size();
     out->resize(start + ((bytes + 3) & ~size_t(3)), 0);
     memcpy(out->data() + start, s.data(), s.size() * 2);
-}
-
-// Deadlines follow the monotonic clock: the wall clock steps when the set takes its
-// time from the broadcast.
-int64_t monotonicMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 // One sendmsg of `iov`, with `fds` as SCM_RIGHTS when there are any.

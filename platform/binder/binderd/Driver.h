@@ -18,6 +18,7 @@
 
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <time.h>
 
 #include <cstdint>
 #include <deque>
@@ -55,6 +56,14 @@ struct Txn {
     binderwire::FdSet fds;       // the descriptors that go with it
     Txn* nextFree = nullptr;
 };
+
+// Milliseconds on the monotonic clock, for deadlines and waiting times: the wall clock
+// steps when the set takes its time from the broadcast.
+inline int64_t monotonicMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 // Records the code and the sending time of a transaction (Inspect.cpp).
 void stampSent(Txn* t, uint32_t code);

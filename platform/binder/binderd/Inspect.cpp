@@ -4,8 +4,6 @@
 
 #include <ProcessStatus.h>
 
-#include <time.h>
-
 #include <cstring>
 #include <unordered_map>
 
@@ -14,13 +12,6 @@ namespace binderd {
 using namespace binderwire;
 
 namespace {
-
-// Waiting times follow the monotonic clock: the wall clock may step meanwhile.
-int64_t monotonicNowMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Room for the largest record: a call (six words, an int64) with the longest service name.
 constexpr size_t kMaxRecordBytes = 10 * 4 + 4 + (kMaxServiceNameLength + 1) * 2 + 2;
@@ -104,11 +95,11 @@ void forEachIncoming(const Thread* th, Visit visit) {
 
 void stampSent(Txn* t, uint32_t code) {
     t->code = code;
-    t->sentMs = monotonicNowMs();
+    t->sentMs = monotonicMs();
 }
 
 void Driver::writeProcessStatus(std::vector<uint8_t>* reply) const {
-    const int64_t now = monotonicNowMs();
+    const int64_t now = monotonicMs();
     std::unordered_map<const Node*, const std::u16string*> names;
     for (const ServiceEntry& e : mServices) names.emplace(e.ref->node, &e.name);
     auto nameOf = [&](const Node* n) {

@@ -230,20 +230,24 @@ TEST_F(BinderctlTest, CallWritesTheTokenAndTheValuesAndPrintsTheReplyAsWords) {
     } cases[] = {
         // The token alone: 16 bytes, one line.
         {{}, "Result: Parcel(00000100 00000003 002e0074 00000045 '........t...E...')\n"},
+        // 32 bytes are still one line; 36 below are not.
+        {{"i32", "1", "i32", "2", "i32", "3", "i32", "4"},
+         "Result: Parcel(00000100 00000003 002e0074 00000045 00000001 00000002 00000003 00000004 "
+         "'........t...E...................')\n"},
         {{"i32", "-1", "i64", "0x100000002", "f", "1.5", "d", "-2", "s16", "hi", "s8", "ok", "null"},
          "Result: Parcel(\n"
-         "  0x00000000: 00000100 00000003 002e0074 00000045 '........t...E...'\n"
-         "  0x00000010: ffffffff 00000002 00000001 3fc00000 '...............?'\n"
-         "  0x00000020: 00000000 c0000000 00000002 00690068 '............h.i.'\n"
-         "  0x00000030: 00000000 00000002 00006b6f 73622a85 '........ok...*bs'\n"
-         "  0x00000040: 0000017f 00000000 00000000 00000000 '................'\n"
-         "  0x00000050: 00000000                            '....            ')\n"},
+         "    0x00000000: 00000100 00000003 002e0074 00000045 '........t...E...'\n"
+         "    0x00000010: ffffffff 00000002 00000001 3fc00000 '...............?'\n"
+         "    0x00000020: 00000000 c0000000 00000002 00690068 '............h.i.'\n"
+         "    0x00000030: 00000000 00000002 00006b6f 73622a85 '........ok...*bs'\n"
+         "    0x00000040: 0000017f 00000000 00000000 00000000 '................'\n"
+         "    0x00000050: 00000000                            '....            ')\n"},
         // The ends of each integer width; an empty String8 is its length word alone.
         {{"i32", "0xffffffff", "i32", "-2147483648", "i64", "-9223372036854775808", "s8", ""},
          "Result: Parcel(\n"
-         "  0x00000000: 00000100 00000003 002e0074 00000045 '........t...E...'\n"
-         "  0x00000010: ffffffff 80000000 00000000 80000000 '................'\n"
-         "  0x00000020: 00000000                            '....            ')\n"},
+         "    0x00000000: 00000100 00000003 002e0074 00000045 '........t...E...'\n"
+         "    0x00000010: ffffffff 80000000 00000000 80000000 '................'\n"
+         "    0x00000020: 00000000                            '....            ')\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"call", "t.mirror", "7"};
@@ -267,10 +271,8 @@ TEST_F(BinderctlTest, CallOfTheTvManagerEntryAnswersAHandleOfItsMainInterface) {
     const Outcome run = binderctl({"call", "zorva.TvManager", "1", "null"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "Result: Parcel(\n"
-              "  0x00000000: 73682a85 0000017f 00000002 00000000 '.*hs............'\n"
-              "  0x00000010: 00000000 00000000                   '........        ')\n"
-              "  object at 0x0: handle 2\n");
+              "Result: Parcel(73682a85 0000017f 00000002 00000000 00000000 00000000 '.*hs....................'\n"
+              "Object #0 @ 0x0: 'sh*' = 0x2)\n");
 }
 
 TEST_F(BinderctlTest, CallFailuresAndBadArgumentsExitWithTheirStatus) {
@@ -374,7 +376,7 @@ TEST_F(BinderctlTest, PsShowsACallToAStoppedServiceWithItsCallerTargetAndTimeWai
     sTvsim->kill(SIGCONT);
     const Outcome answered = caller.wait();
     EXPECT_EQ(answered.status, 0) << answered.err;
-    EXPECT_NE(answered.out.find("object at 0x0: handle 2"), std::string::npos) << answered.out;
+    EXPECT_NE(answered.out.find("Object #0 @ 0x0: 'sh*' = 0x2)"), std::string::npos) << answered.out;
     EXPECT_EQ(table(psOutput(), "CALLS IN FLIGHT"), std::vector<std::string>{"  (none)"});
 }
 
