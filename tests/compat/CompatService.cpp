@@ -9,6 +9,8 @@
 #include <utils/String8.h>
 #include <utils/threads.h>
 
+#include <unistd.h>
+
 #include "ICompatService.h"
 
 namespace android {
@@ -70,6 +72,24 @@ public:
             values->add(i * i);
             *sum += int64_t(i) * i;
         }
+        return NO_ERROR;
+    }
+
+    virtual status_t dump(int fd, const Vector<String16>& args) {
+        String8 result;
+        if (!checkCallingPermission(String16("android.permission.DUMP"))) {
+            result.appendFormat("Permission Denial: can't dump CompatService from pid=%d, uid=%d\n",
+                                IPCThreadState::self()->getCallingPid(),
+                                IPCThreadState::self()->getCallingUid());
+        } else {
+            result.append("CompatService (zorva.compat)\n  args:");
+            for (size_t i = 0; i < args.size(); i++) {
+                result.append(" ");
+                result.append(String8(args[i]));
+            }
+            result.append("\n");
+        }
+        write(fd, result.string(), result.size());
         return NO_ERROR;
     }
 

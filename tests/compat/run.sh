@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the compat programs through a private binderd: the service tool's list, check
-# and call, the service and its client, and permission checks granted and refused
+# and call, the service's dump, the service and its client, and permission checks granted and refused
 # (those need root, to run the client as another user).
 #
 # Usage: run.sh PROGRAM_DIR BINDERD [EMULATOR ARGS...]
@@ -62,6 +62,11 @@ expect "call with s16" \
 expect "call with null" "Result: Parcel(00000001 '....')" run service call zorva.compat 3 null
 # A refused call has no reply data: the status is the transaction's result.
 expect "call of an unknown code" "Result: Parcel(NULL)" run service call zorva.compat 99
+
+# The dump is written by the service into this program's own standard output.
+expect "dump of the service" "$(printf 'CompatService (zorva.compat)\n  args: -a --brief')" \
+  run compat_dump zorva.compat -a --brief
+expect "dump of an unknown name" "" run compat_dump zorva.nothing
 
 # Two counted calls above, four in the client before its reset.
 expect "client as root" "$(printf '%s\n' 'add: 42' 'greet: hello compat' 'whoami: uid=0' \

@@ -97,6 +97,31 @@ void appendString16(std::vector<uint8_t>* out, const std::u16string& s) {
     memcpy(out->data() + start, s.data(), s.size() * 2);
 }
 
+// One sendmsg of `iov`, with `fds` as SCM_RIGHTS when there are any.
+ssize_t sendWithFds(int fd, const iovec* iov, int count, const FdSet& fds) {
+    alignas(cmsghdr) char control[CMSG_SPACE(kMaxFdsPerTransaction * sizeof(int))];
+    msghdr msg{};
+    msg.msg_iov = const_cast<iovec*>(iov);
+    msg.msg_iovlen = size_t(count);
+    if (!fds.empty()) {
+        msg.msg_control = control;
+        msg.msg_controllen = CMSG_SPACE(fds.size() * sizeof(int));
+        cmsghdr* cm = CMSG_FIRSTHDR(&msg);
+        cm->cmsg_level = SOL_SOCKET;
+        cm->cmsg_type = SCM_RIGHTS;
+        cm->cmsg_len = CMSG_LEN(fds.size() * sizeof(int));
+        memcpy(CMSG_DATA(cm), fds.data(), fds.size() * sizeof(int));
+    }
+    return sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+size_t countFds(const uint8_t* data, const uint8_t* offsets, size_t count) {
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (loadStruct<flat_binder_object>(data + loadOffset(offsets, i)).type == android::BINDER_TYPE_FD) ++n;
+    return n;
+}
+
 bool isBinderType(uint32_t type) {
     return type == android::BINDER_TYPE_BINDER || type == android::BINDER_TYPE_WEAK_BINDER;
 }
@@ -287,7 +312,10 @@ void Driver::onReadable(Conn* c) {
                 c->inNeed = f.length;
                 break;
             }
+            // Descriptors not taken by a transaction or reply close with the frame.
+            c->frameFds = c->fdsIn.take(c->inTotal - len + off, f.length);  // buf[0] is stream byte inTotal - len
             handleFrame(c, f);
+            c->frameFds.reset();
             off += f.length;
         }
         if (c->closing) return;
@@ -318,7 +346,7 @@ void Driver::onReadable(Conn* c) {
 // current euid to every write; the kernel refuses ids a process does not have.
 ssize_t Driver::receive(Conn* c, void* buf, size_t len) {
     iovec iov = {buf, len};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(4 * sizeof(int))];
+    alignas(cmsghdr) char control[kFdControlBytes];
     msghdr msg{};
     msg.msg_iov = &iov;
     msg.msg_iovlen = 1;
@@ -326,6 +354,10 @@ ssize_t Driver::receive(Conn* c, void* buf, size_t len) {
     msg.msg_controllen = sizeof control;
     const ssize_t n = recvmsg(c->fd, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
     if (n <= 0) return n;
+    c->inTotal += uint64_t(n);
+    FdSet fds;
+    takeRights(&msg, &fds);
+    c->fdsIn.arrived(c->inTotal, std::move(fds));
     c->frameUid = c->uid;
     for (cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm != nullptr; cm = CMSG_NXTHDR(&msg, cm)) {
         if (cm->cmsg_level != SOL_SOCKET) continue;
@@ -333,14 +365,6 @@ ssize_t Driver::receive(Conn* c, void* buf, size_t len) {
             ucred cred;
             memcpy(&cred, CMSG_DATA(cm), sizeof cred);
             if (cred.pid != 0) c->frameUid = cred.uid;
-        } else if (cm->cmsg_type == SCM_RIGHTS) {
-            // Descriptors have no place in the protocol.
-            const size_t count = (cm->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-            for (size_t i = 0; i < count; ++i) {
-                int fd;
-                memcpy(&fd, CMSG_DATA(cm) + i * sizeof(int), sizeof fd);
-                close(fd);
-            }
         }
     }
     return n;
@@ -348,17 +372,19 @@ ssize_t Driver::receive(Conn* c, void* buf, size_t len) {
 
 void Driver::onWritable(Conn* c) {
     while (!c->out.empty()) {
-        const std::vector<uint8_t>& chunk = c->out.front();
-        const ssize_t n =
-            ::send(c->fd, chunk.data() + c->outOff, chunk.size() - c->outOff, MSG_NOSIGNAL | MSG_DONTWAIT);
+        Conn::OutChunk& chunk = c->out.front();
+        const iovec iov = {chunk.bytes.data() + c->outOff, chunk.bytes.size() - c->outOff};
+        const ssize_t n = sendWithFds(c->fd, &iov, 1, chunk.fds);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) closeLater(c);
             return;
         }
+        // The receiver has its own copies now.
+        chunk.fds.reset();
         c->outOff += size_t(n);
-        if (c->outOff == chunk.size()) {
-            c->outHeld -= chunk.size();
+        if (c->outOff == chunk.bytes.size()) {
+            c->outHeld -= chunk.bytes.size();
             c->outOff = 0;
             c->out.pop_front();
         }
@@ -376,24 +402,24 @@ void Driver::updateInterest(Conn* c) {
     epoll_ctl(mEpoll, EPOLL_CTL_MOD, c->fd, &ev);
 }
 
-bool Driver::send(Conn* c, const iovec* iov, int count) {
+bool Driver::send(Conn* c, const iovec* iov, int count, FdSet* fdsIn) {
+    FdSet fds;
+    if (fdsIn != nullptr) fds = std::move(*fdsIn);
     if (c == nullptr || c->closing) return false;
     size_t total = 0;
     for (int i = 0; i < count; ++i) total += iov[i].iov_len;
     size_t sent = 0;
     if (c->out.empty()) {
-        msghdr msg{};
-        msg.msg_iov = const_cast<iovec*>(iov);
-        msg.msg_iovlen = size_t(count);
         ssize_t n;
         do {
-            n = sendmsg(c->fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+            n = sendWithFds(c->fd, iov, count, fds);
         } while (n < 0 && errno == EINTR);
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             closeLater(c);
             return false;
         }
         sent = n > 0 ? size_t(n) : 0;
+        if (sent > 0) fds.reset();
         if (sent == total) return true;
     }
     const size_t rest = total - sent;
@@ -402,8 +428,11 @@ bool Driver::send(Conn* c, const iovec* iov, int count) {
         closeLater(c);
         return false;
     }
-    if (c->out.empty() || c->out.back().size() + rest > kOutputChunkBytes) c->out.emplace_back();
-    std::vector<uint8_t>& chunk = c->out.back();
+    if (c->out.empty() || !fds.empty() || !c->out.back().fds.empty() ||
+        c->out.back().bytes.size() + rest > kOutputChunkBytes)
+        c->out.emplace_back();
+    c->out.back().fds = std::move(fds);
+    std::vector<uint8_t>& chunk = c->out.back().bytes;
     size_t skip = sent;
     for (int i = 0; i < count; ++i) {
         const uint8_t* p = static_cast<const uint8_t*>(iov[i].iov_base);
@@ -623,6 +652,8 @@ void Driver::onTransaction(Thread* th, DecodedFrame& f) {
     if (th->idle) takeIdle(th);
     if (tr.handle == 0) return serviceManagerCall(th, tr, f);
 
+    // Closed on every refusal below; given to the transaction when it is taken.
+    FdSet fds = std::move(c->frameFds);
     const char* bad = checkObjects(f.data, f.dataSize, f.offsets, f.objectCount);
     auto fail = [&](int32_t status) {
         if (bad == nullptr) absorbObjects(s, f.data, f.dataSize, f.offsets, f.objectCount);
@@ -640,7 +671,7 @@ void Driver::onTransaction(Thread* th, DecodedFrame& f) {
     Process* t = n->owner;
     if (t == nullptr) return fail(kDeadObject);
     if (bad == nullptr) {
-        const char* why = checkTranslatable(s, t, f.data, f.dataSize, f.offsets, f.objectCount);
+        const char* why = checkTranslatable(s, t, f.data, f.dataSize, f.offsets, f.objectCount, fds.size(), true);
         if (why != nullptr) {
             logOnce(c, "pid %d: transaction refused: %s", int(s->pid), why);
             return fail(kFailedTransaction);
@@ -664,6 +695,8 @@ void Driver::onTransaction(Thread* th, DecodedFrame& f) {
     Txn* x = allocTxn();
     x->target = n;
     x->oneway = oneway;
+    x->acceptFds = (tr.flags & TF_ACCEPT_FDS) != 0;
+    x->fds = std::move(fds);
     x->bytes = bytes;
     n->pins++;
     t->pending++;
@@ -748,7 +781,7 @@ bool Driver::deliverToThread(Thread* th, Txn* t, const iovec* iov, int count) {
         th->stack = t;
     }
     flushNotices(th);
-    return send(th->conn, iov, count);
+    return send(th->conn, iov, count, &t->fds);
 }
 
 void Driver::maybeSpawn(Process* p, Thread* th) {
@@ -834,7 +867,7 @@ void Driver::sendNotice(Process* p, const NodeRelease& nr) {
 }
 
 void Driver::sendReply(Thread* th, int32_t status, const uint8_t* data, size_t dataSize,
-                       const uint8_t* offsets, size_t objectCount, uint32_t token) {
+                       const uint8_t* offsets, size_t objectCount, uint32_t token, FdSet* fds) {
     struct {
         FrameHeader h;
         ReplyEvent ev;
@@ -846,7 +879,7 @@ void Driver::sendReply(Thread* th, int32_t status, const uint8_t* data, size_t d
                           {const_cast<uint8_t*>(kZeros), align8(dataSize) - dataSize},
                           {const_cast<uint8_t*>(offsets), objectCount * sizeof(uint64_t)}};
     flushNotices(th);
-    send(th->conn, iov, 4);
+    send(th->conn, iov, 4, fds);
 }
 
 void Driver::sendComplete(Thread* th, int32_t status) {
@@ -863,7 +896,9 @@ void Driver::onReply(Thread* th, DecodedFrame& f) {
     t->toParent = nullptr;
     finishTxn(t);
     Process* s = th->proc;
-    const bool structureOk = checkObjects(f.data, f.dataSize, f.offsets, f.objectCount) == nullptr;
+    FdSet fds = std::move(th->conn->frameFds);
+    const char* malformed = checkObjects(f.data, f.dataSize, f.offsets, f.objectCount);
+    const bool structureOk = malformed == nullptr;
     Thread* a = t->from;
     if (a == nullptr) {
         if (rr.status == 0 && structureOk) absorbObjects(s, f.data, f.dataSize, f.offsets, f.objectCount);
@@ -871,9 +906,9 @@ void Driver::onReply(Thread* th, DecodedFrame& f) {
     } else {
         int32_t status = rr.status;
         if (status == 0) {
-            const char* bad =
-                structureOk ? checkTranslatable(s, a->proc, f.data, f.dataSize, f.offsets, f.objectCount)
-                            : "bad object table";
+            const char* bad = structureOk ? checkTranslatable(s, a->proc, f.data, f.dataSize, f.offsets,
+                                                              f.objectCount, fds.size(), t->acceptFds)
+                                          : malformed;
             if (bad != nullptr) {
                 logOnce(th->conn, "pid %d: reply refused: %s", int(s->pid), bad);
                 if (structureOk) absorbObjects(s, f.data, f.dataSize, f.offsets, f.objectCount);
@@ -885,7 +920,7 @@ void Driver::onReply(Thread* th, DecodedFrame& f) {
         if (status == 0) {
             const uint32_t token =
                 translate(s, a->proc, const_cast<uint8_t*>(f.data), f.offsets, f.objectCount);
-            sendReply(a, 0, f.data, f.dataSize, f.offsets, f.objectCount, token);
+            sendReply(a, 0, f.data, f.dataSize, f.offsets, f.objectCount, token, &fds);
         } else {
             sendReply(a, status, nullptr, 0, nullptr, 0, 0);
         }
@@ -1019,6 +1054,7 @@ void Driver::dropFrame(Txn* t) {
 
 void Driver::freeTxn(Txn* t) {
     dropFrame(t);
+    t->fds.reset();
     t->nextFree = mFreeTxns;
     mFreeTxns = t;
 }
@@ -1027,8 +1063,12 @@ void Driver::freeTxn(Txn* t) {
 // Objects
 
 const char* Driver::checkTranslatable(Process* from, Process* to, const uint8_t* data, size_t dataSize,
-                                      const uint8_t* offsets, size_t count) {
+                                      const uint8_t* offsets, size_t count, size_t fds, bool acceptFds) {
     (void)dataSize;
+    const size_t fdObjects = countFds(data, offsets, count);
+    if (fdObjects > 0 && !acceptFds) return "the receiver does not accept file descriptors";
+    if (fdObjects > kMaxFdsPerTransaction) return "too many file descriptors";
+    if (fdObjects != fds) return "file descriptors do not match the parcel's objects";
     if (count > 0 && to->liveRefs + count > kMaxHandlesPerProcess) return "receiver's handle table is full";
     for (size_t i = 0; i < count; ++i) {
         const flat_binder_object obj = loadStruct<flat_binder_object>(data + loadOffset(offsets, i));
@@ -1059,10 +1099,15 @@ uint32_t Driver::translate(Process* from, Process* to, uint8_t* data, const uint
         pinned->push_back(n);
         n->pins++;
     };
+    uint32_t fdIndex = 0;
     for (size_t i = 0; i < count; ++i) {
         uint8_t* at = data + loadOffset(offsets, i);
         flat_binder_object obj = loadStruct<flat_binder_object>(at);
-        if (isBinderType(obj.type)) {
+        if (obj.type == android::BINDER_TYPE_FD) {
+            // The receiver installs the descriptors in this order.
+            obj.handle = fdIndex++;
+            obj.cookie = 0;
+        } else if (isBinderType(obj.type)) {
             if (obj.binder == 0) continue;
             Node* n = nodeFor(from, obj.binder, obj.cookie);
             n->ownerCount++;
@@ -1321,7 +1366,8 @@ void Driver::serviceManagerCall(Thread* th, const TransactionRequest& tr, Decode
     const char* bad = checkObjects(f.data, f.dataSize, f.offsets, f.objectCount);
     const char* why =
         bad != nullptr ? bad
-                       : checkTranslatable(s, mServiceManager, f.data, f.dataSize, f.offsets, f.objectCount);
+                       : checkTranslatable(s, mServiceManager, f.data, f.dataSize, f.offsets, f.objectCount,
+                                           th->conn->frameFds.size(), false);
     if (why != nullptr) {
         logOnce(th->conn, "pid %d: service manager call refused: %s", int(s->pid), why);
         if (bad == nullptr) absorbObjects(s, f.data, f.dataSize, f.offsets, f.objectCount);

@@ -14,6 +14,7 @@
 #include "FrameDecoder.h"
 
 #include <BinderWire.h>
+#include <FdPassing.h>
 
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -50,10 +51,12 @@ struct Txn {
     uint32_t code = 0;
     int64_t sentMs = 0;  // monotonic, for the process status
     bool oneway = false;
+    bool acceptFds = false;      // the sender takes descriptors in the reply
     bool finished = false;       // pin and pending count given back
     bool failed = false;         // the sender is owed DEAD_OBJECT when this comes to its top
     size_t bytes = 0;            // taken from the target's receive area
     std::vector<uint8_t> frame;  // the EVT_TRANSACTION frame while it waits in a queue
+    binderwire::FdSet fds;       // the descriptors that go with it
     Txn* nextFree = nullptr;
 };
 
@@ -154,10 +157,18 @@ struct Conn {
     std::vector<uint8_t> in;  // an incomplete frame's bytes; empty between frames
     size_t inLen = 0;
     size_t inNeed = 0;  // the incomplete frame's length, once its header is in
+    uint64_t inTotal = 0;              // bytes ever read, to place received descriptors
+    binderwire::FdInbox fdsIn;         // received descriptors no frame has taken yet
+    binderwire::FdSet frameFds;        // those of the frame being handled
     // Output the socket did not take yet, in chunks freed as they are sent: whole
     // frames, small ones packed together. outHeld counts every byte kept, the sent part
-    // of the front chunk included, and is what the queue limit bounds.
-    std::deque<std::vector<uint8_t>> out;
+    // of the front chunk included, and is what the queue limit bounds. A frame with
+    // descriptors has a chunk to itself, sent with them.
+    struct OutChunk {
+        std::vector<uint8_t> bytes;
+        binderwire::FdSet fds;
+    };
+    std::deque<OutChunk> out;
     size_t outOff = 0;  // bytes of out.front() already sent
     size_t outHeld = 0;
     bool closing = false;
@@ -189,7 +200,8 @@ private:
     void closeLater(Conn* c);
     void reapClosed();
     void destroyConn(Conn* c);
-    bool send(Conn* c, const iovec* iov, int count);
+    // Sends (or queues) one frame; `fds` go with it and are the connection's from here.
+    bool send(Conn* c, const iovec* iov, int count, binderwire::FdSet* fds = nullptr);
     bool sendSimple(Conn* c, uint32_t command, const void* payload, size_t size);
     void updateInterest(Conn* c);
 
@@ -210,7 +222,7 @@ private:
     void flushNotices(Thread* th);
     void sendNotice(Process* p, const binderwire::NodeRelease& nr);
     void sendReply(Thread* th, int32_t status, const uint8_t* data, size_t dataSize, const uint8_t* offsets,
-                   size_t objectCount, uint32_t token);
+                   size_t objectCount, uint32_t token, binderwire::FdSet* fds = nullptr);
     void sendComplete(Thread* th, int32_t status);
     void failTxn(Txn* t);
     void popFailed(Thread* th);
@@ -223,8 +235,10 @@ private:
     void deliverWork(Thread* th, Work& w);
 
     // Objects
+    // `fds`: the descriptors that came with the frame; `acceptFds`: whether the receiver
+    // takes any.
     const char* checkTranslatable(Process* from, Process* to, const uint8_t* data, size_t dataSize,
-                                  const uint8_t* offsets, size_t count);
+                                  const uint8_t* offsets, size_t count, size_t fds, bool acceptFds);
     uint32_t translate(Process* from, Process* to, uint8_t* data, const uint8_t* offsets, size_t count);
     void absorbObjects(Process* from, const uint8_t* data, size_t dataSize, const uint8_t* offsets,
                        size_t count);

@@ -69,9 +69,8 @@ const char* checkObjects(const uint8_t* data, size_t dataSize, const uint8_t* of
             case android::BINDER_TYPE_WEAK_BINDER:
             case android::BINDER_TYPE_HANDLE:
             case android::BINDER_TYPE_WEAK_HANDLE:
-                break;
             case android::BINDER_TYPE_FD:
-                return "file descriptors are not carried";
+                break;
             default:
                 return "unknown object type";
         }

@@ -34,8 +34,8 @@ struct DecodedFrame {
 DecodeStatus decodeFrame(const uint8_t* bytes, size_t size, DecodedFrame* out);
 
 // Checks an objects table against its data: every offset 4-aligned, in range,
-// ascending and not overlapping, and every object of a kind the daemon carries (no
-// file descriptors). Returns null when sound, else the reason.
+// ascending and not overlapping, and every object of a kind the daemon carries.
+// Returns null when sound, else the reason.
 const char* checkObjects(const uint8_t* data, size_t dataSize, const uint8_t* offsets, size_t objectCount);
 
 inline uint64_t loadOffset(const uint8_t* offsets, size_t index) {

@@ -44,6 +44,8 @@ constexpr unsigned kHelloTimeoutMs = 5000;
 constexpr unsigned kAcceptPauseMs = 100;
 constexpr unsigned kAcceptLogIntervalMs = 10000;
 constexpr size_t kMaxServiceNameLength = 127;
+// File descriptors one transaction or reply may carry (sent as SCM_RIGHTS with its frame).
+constexpr size_t kMaxFdsPerTransaction = 64;
 
 // Transaction flags as libbinder passes them (TF_*).
 enum : uint32_t {

@@ -8,6 +8,8 @@
 
 #include "Transport.h"
 
+#include <FdPassing.h>
+
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -58,6 +60,27 @@ private:
     std::vector<uint64_t> mCopy;
 };
 
+void closeAll(std::vector<int>* fds) {
+    for (int fd : *fds) close(fd);
+    fds->clear();
+}
+
+// The descriptors a parcel carries, in the order of its objects table; false when
+// there are more than one frame may carry.
+bool parcelFds(const Parcel& p, std::vector<int>* out) {
+    const uint8_t* data = p.ipcData();
+    const size_t* objects = p.ipcObjects();
+    for (size_t i = 0; i < p.ipcObjectsCount(); ++i) {
+        if (objects[i] > p.ipcDataSize() || p.ipcDataSize() - objects[i] < sizeof(flat_binder_object)) continue;
+        flat_binder_object obj;
+        memcpy(&obj, data + objects[i], sizeof obj);
+        if (obj.type != BINDER_TYPE_FD) continue;
+        if (out->size() == kMaxFdsPerTransaction) return false;
+        out->push_back(int(obj.handle));
+    }
+    return true;
+}
+
 }  // namespace
 
 void IPCThreadState::threadDestructor(void* st) {
@@ -88,7 +111,11 @@ void IPCThreadState::shutdown() {
 }
 
 IPCThreadState::IPCThreadState()
-    : mProcess(ProcessState::self()), mIn(kInitialInput), mCallingPid(getpid()), mCallingUid(getuid()) {}
+    : mProcess(ProcessState::self()),
+      mIn(kInitialInput),
+      mFdInbox(new binderwire::FdInbox),
+      mCallingPid(getpid()),
+      mCallingUid(getuid()) {}
 
 IPCThreadState::~IPCThreadState() {
     if (mSocket >= 0) close(mSocket);
@@ -192,6 +219,12 @@ status_t IPCThreadState::sendTransaction(int32_t handle, uint32_t code, const Pa
     const size_t count = data.ipcObjectsCount();
     // The daemon ends a connection that sends more than the receiver's area holds.
     if (!parcelFits(dataSize, count)) return FAILED_TRANSACTION;
+    std::vector<int> fds;
+    if (!parcelFds(data, &fds)) {
+        __android_log_print(ANDROID_LOG_ERROR, kTag, "transaction carries more than %zu file descriptors",
+                            kMaxFdsPerTransaction);
+        return FAILED_TRANSACTION;
+    }
     const size_t length = parcelFrameLength(sizeof(TransactionRequest), dataSize, count);
     mProcess->acquireLocalObjects(data.ipcData(), dataSize, data.ipcObjects(), count);
     const WireOffsets wire(data.ipcObjects(), count);
@@ -205,7 +238,7 @@ status_t IPCThreadState::sendTransaction(int32_t handle, uint32_t code, const Pa
                     {const_cast<uint8_t*>(data.ipcData()), dataSize},
                     {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize},
                     {wire.data(), count * sizeof(uint64_t)}};
-    if (!transport::writeAll(mSocket, iov, 4)) {
+    if (!transport::writeAll(mSocket, iov, 4, fds.data(), fds.size())) {
         mBroken = true;
         return FAILED_TRANSACTION;
     }
@@ -226,6 +259,12 @@ status_t IPCThreadState::sendReply(const Parcel& reply, status_t status) {
     const size_t dataSize = reply.ipcDataSize();
     const size_t count = reply.ipcObjectsCount();
     if (!parcelFits(dataSize, count)) return sendReply(Parcel(), FAILED_TRANSACTION);
+    std::vector<int> fds;
+    if (!parcelFds(reply, &fds)) {
+        __android_log_print(ANDROID_LOG_ERROR, kTag, "reply carries more than %zu file descriptors",
+                            kMaxFdsPerTransaction);
+        return sendReply(Parcel(), FAILED_TRANSACTION);
+    }
     const size_t length = parcelFrameLength(sizeof(ReplyRequest), dataSize, count);
     mProcess->acquireLocalObjects(reply.ipcData(), dataSize, reply.ipcObjects(), count);
     const WireOffsets wire(reply.ipcObjects(), count);
@@ -238,7 +277,7 @@ status_t IPCThreadState::sendReply(const Parcel& reply, status_t status) {
                     {const_cast<uint8_t*>(reply.ipcData()), dataSize},
                     {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize},
                     {wire.data(), count * sizeof(uint64_t)}};
-    if (!transport::writeAll(mSocket, iov, 4)) {
+    if (!transport::writeAll(mSocket, iov, 4, fds.data(), fds.size())) {
         mBroken = true;
         return NO_ERROR;
     }
@@ -266,6 +305,7 @@ bool IPCThreadState::readFrame(Frame* out) {
                 out->command = h.command;
                 out->payload = mIn.data() + mInStart + sizeof h;
                 out->size = h.length - sizeof h;
+                out->fds = mFdInbox->take(mInTotal - have, h.length).release();
                 mInStart += h.length;
                 return true;
             }
@@ -280,13 +320,24 @@ bool IPCThreadState::readFrame(Frame* out) {
             mInStart = 0;
             mInEnd = have;
         }
-        const ssize_t n = recv(mSocket, mIn.data() + mInEnd, mIn.size() - mInEnd, 0);
+        iovec iov = {mIn.data() + mInEnd, mIn.size() - mInEnd};
+        alignas(cmsghdr) char control[binderwire::kFdControlBytes];
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t n = recvmsg(mSocket, &msg, MSG_CMSG_CLOEXEC);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             mBroken = true;
             return false;
         }
         mInEnd += size_t(n);
+        mInTotal += uint64_t(n);
+        binderwire::FdSet fds;
+        binderwire::takeRights(&msg, &fds);
+        mFdInbox->arrived(mInTotal, std::move(fds));
     }
 }
 
@@ -297,15 +348,19 @@ status_t IPCThreadState::waitForResponse(Parcel* reply, bool oneway) {
         if (f.command == EVT_REPLY && !oneway) {
             ReplyEvent ev;
             memcpy(&ev, f.payload, sizeof ev);
-            if (ev.status != 0) return ev.status;
-            if (sizeof ev + align8(ev.dataSize) + size_t(ev.objectCount) * sizeof(uint64_t) != f.size) {
+            if (ev.status != 0 ||
+                sizeof ev + align8(ev.dataSize) + size_t(ev.objectCount) * sizeof(uint64_t) != f.size) {
+                closeAll(&f.fds);
+                if (ev.status != 0) return ev.status;
                 mBroken = true;
                 return FAILED_TRANSACTION;
             }
             const uint8_t* data = f.payload + sizeof ev;
-            fillParcel(reply, data, ev.dataSize, data + align8(ev.dataSize), ev.objectCount, ev.bufferToken);
+            fillParcel(reply, data, ev.dataSize, data + align8(ev.dataSize), ev.objectCount, ev.bufferToken,
+                       &f.fds);
             return NO_ERROR;
         }
+        if (f.command != EVT_TRANSACTION) closeAll(&f.fds);
         if (f.command == EVT_TRANSACTION_COMPLETE && oneway) {
             Status st;
             memcpy(&st, f.payload, sizeof st);
@@ -316,7 +371,7 @@ status_t IPCThreadState::waitForResponse(Parcel* reply, bool oneway) {
 }
 
 void IPCThreadState::fillParcel(Parcel* parcel, const uint8_t* data, size_t dataSize, const uint8_t* offsets,
-                                size_t objectCount, uint32_t bufferToken) {
+                                size_t objectCount, uint32_t bufferToken, std::vector<int>* fds) {
     ReceivedBuffer* buf = static_cast<ReceivedBuffer*>(
         malloc(sizeof(ReceivedBuffer) + align8(dataSize) + objectCount * sizeof(size_t)));
     buf->process = mProcess.get();
@@ -330,6 +385,24 @@ void IPCThreadState::fillParcel(Parcel* parcel, const uint8_t* data, size_t data
         memcpy(&offset, offsets + i * sizeof offset, sizeof offset);
         buf->objects()[i] = offset > SIZE_MAX ? SIZE_MAX : size_t(offset);
     }
+    // The daemon numbered the descriptor objects in table order; each becomes the
+    // descriptor received for it, owned by this buffer. One without a descriptor is -1.
+    size_t next = 0;
+    for (size_t i = 0; i < objectCount; ++i) {
+        const size_t off = buf->objects()[i];
+        if (off > dataSize || dataSize - off < sizeof(flat_binder_object)) continue;
+        flat_binder_object obj;
+        memcpy(&obj, buf->data() + off, sizeof obj);
+        if (obj.type != BINDER_TYPE_FD) continue;
+        obj.handle = next < fds->size() ? uint32_t((*fds)[next]) : uint32_t(-1);
+        obj.cookie = 0;
+        ++next;
+        memcpy(buf->data() + off, &obj, sizeof obj);
+    }
+    if (next < fds->size()) {
+        for (size_t i = next; i < fds->size(); ++i) close((*fds)[i]);
+    }
+    fds->clear();
     mProcess->pinReceivedHandles(buf->data(), dataSize, buf->objects(), objectCount);
     parcel->ipcSetDataReference(buf->data(), dataSize, buf->objects(), objectCount,
                                 &IPCThreadState::freeBuffer, buf);
@@ -339,6 +412,13 @@ void IPCThreadState::freeBuffer(Parcel*, const uint8_t*, size_t, const size_t*, 
     ReceivedBuffer* buf = static_cast<ReceivedBuffer*>(cookie);
     ProcessState* proc = buf->process;
     proc->unpinReceivedHandles(buf->data(), buf->dataSize, buf->objects(), buf->objectCount);
+    for (size_t i = 0; i < buf->objectCount; ++i) {
+        const size_t off = buf->objects()[i];
+        if (off > buf->dataSize || buf->dataSize - off < sizeof(flat_binder_object)) continue;
+        flat_binder_object obj;
+        memcpy(&obj, buf->data() + off, sizeof obj);
+        if (obj.type == BINDER_TYPE_FD && int32_t(obj.handle) >= 0) close(int(obj.handle));
+    }
     if (buf->token != 0) {
         const BufferToken bt{buf->token, 0};
         proc->sendCommand(CMD_FREE_BUFFER, &bt, sizeof bt);
@@ -346,9 +426,10 @@ void IPCThreadState::freeBuffer(Parcel*, const uint8_t*, size_t, const size_t*, 
     free(buf);
 }
 
-status_t IPCThreadState::executeCommand(const Frame& f) {
+status_t IPCThreadState::executeCommand(Frame& f) {
     // Once the process has begun to exit, binder threads take no new work: each piece
     // of user code runs between enterHandler() and leaveHandler().
+    if (f.command != EVT_TRANSACTION) closeAll(&f.fds);
     switch (f.command) {
         case EVT_TRANSACTION:
             executeTransaction(f);
@@ -381,10 +462,11 @@ status_t IPCThreadState::executeCommand(const Frame& f) {
     }
 }
 
-void IPCThreadState::executeTransaction(const Frame& f) {
+void IPCThreadState::executeTransaction(Frame& f) {
     TransactionEvent ev;
     memcpy(&ev, f.payload, sizeof ev);
     if (sizeof ev + align8(ev.dataSize) + size_t(ev.objectCount) * sizeof(uint64_t) != f.size) {
+        closeAll(&f.fds);
         mBroken = true;
         return;
     }
@@ -395,7 +477,8 @@ void IPCThreadState::executeTransaction(const Frame& f) {
     if (!transport::enterHandler()) transport::park();
     {
         Parcel buffer;
-        fillParcel(&buffer, data, ev.dataSize, data + align8(ev.dataSize), ev.objectCount, ev.bufferToken);
+        fillParcel(&buffer, data, ev.dataSize, data + align8(ev.dataSize), ev.objectCount, ev.bufferToken,
+                   &f.fds);
         // `f` points into the input buffer, which nested reads reuse: not touched below.
         const pid_t savedPid = mCallingPid;
         const uid_t savedUid = mCallingUid;

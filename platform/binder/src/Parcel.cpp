@@ -17,6 +17,7 @@
 #include <binder/IPCThreadState.h>
 #include <binder/ProcessState.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -490,6 +491,17 @@ status_t Parcel::continueWrite(size_t desired) {
         }
         const size_t keep = mDataSize < desired ? mDataSize : desired;
         if (keep > 0) memcpy(data, mData, keep);
+        // The owner closes the descriptors of its buffer: the copy keeps duplicates.
+        for (size_t i = 0; i < objectsSize; i++) {
+            flat_binder_object flat;
+            memcpy(&flat, data + objects[i], kObjectSize);
+            if (flat.type != BINDER_TYPE_FD) continue;
+            const int fd = static_cast<int>(flat.handle) >= 0 ? fcntl(static_cast<int>(flat.handle), F_DUPFD_CLOEXEC, 0) : -1;
+            held[i] = fd >= 0 ? HeldRef{HeldRef::OWNED_FD, fd, NULL, NULL} : HeldRef::none();
+            flat.handle = static_cast<uint32_t>(fd);
+            flat.cookie = fd >= 0 ? 1 : 0;
+            memcpy(data + objects[i], &flat, kObjectSize);
+        }
         mOwner(this, mData, mDataSize, mObjects, mObjectsSize, mOwnerCookie);
         mOwner = NULL;
         mOwnerCookie = NULL;

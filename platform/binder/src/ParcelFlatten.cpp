@@ -5,6 +5,10 @@
 // every byte a byte.
 #include <binder/Parcel.h>
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -15,9 +19,12 @@ namespace android {
 
 namespace {
 
-// The blob's bytes follow in the parcel (the only kind written so far; a blob kept in
-// shared memory would carry a descriptor instead).
+// A blob's first word: its bytes follow in the parcel, or a descriptor of shared
+// memory that holds them does.
 const int32_t kBlobInPlace = 0;
+const int32_t kBlobShared = 1;
+// Blobs up to this size stay in place.
+const size_t kBlobInPlaceLimit = 40 * 1024;
 
 void closeAll(const std::vector<int>& fds) {
     for (int fd : fds) {
@@ -144,11 +151,34 @@ native_handle* Parcel::readNativeHandle() const {
 
 status_t Parcel::writeBlob(size_t len, WritableBlob* outBlob) {
     outBlob->release();
-    status_t err = writeInt32(kBlobInPlace);
-    if (err != NO_ERROR) return err;
-    void* const ptr = writeInplace(len);
-    if (ptr == NULL) return mError != NO_ERROR ? mError : BAD_VALUE;
-    outBlob->init(false, ptr, len);
+    if (!mAllowFds || len <= kBlobInPlaceLimit) {
+        status_t err = writeInt32(kBlobInPlace);
+        if (err != NO_ERROR) return err;
+        void* const ptr = writeInplace(len);
+        if (ptr == NULL) return mError != NO_ERROR ? mError : BAD_VALUE;
+        outBlob->init(false, ptr, len);
+        return NO_ERROR;
+    }
+    const int fd = memfd_create("Parcel Blob", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -errno;
+    void* ptr = MAP_FAILED;
+    // Sealed so that the receiver can trust the size while it has the bytes mapped.
+    if (ftruncate(fd, off_t(len)) == 0 && fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) == 0)
+        ptr = mmap(NULL, len, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (ptr == MAP_FAILED) {
+        const status_t err = -errno;
+        close(fd);
+        return err;
+    }
+    status_t err = writeInt32(kBlobShared);
+    if (err == NO_ERROR) err = writeFileDescriptor(fd, true);
+    if (err != NO_ERROR) {
+        // A descriptor write that fails leaves the descriptor with the caller.
+        munmap(ptr, len);
+        close(fd);
+        return err;
+    }
+    outBlob->init(true, ptr, len);
     return NO_ERROR;
 }
 
@@ -157,9 +187,26 @@ status_t Parcel::readBlob(size_t len, ReadableBlob* outBlob) const {
     const size_t start = dataPosition();
     int32_t kind = 0;
     if (readInt32(&kind) != NO_ERROR) return BAD_VALUE;
+    if (kind == kBlobShared) {
+        const int fd = readFileDescriptor();
+        struct stat st;
+        // Shared memory the sender could still shrink would fault on reading.
+        if (fd < 0 || len == 0 || fstat(fd, &st) != 0 || st.st_size < off_t(len) ||
+            !(fcntl(fd, F_GET_SEALS) & F_SEAL_SHRINK)) {
+            setDataPosition(start);
+            return BAD_VALUE;
+        }
+        void* const ptr = mmap(NULL, len, PROT_READ, MAP_SHARED, fd, 0);
+        if (ptr == MAP_FAILED) {
+            setDataPosition(start);
+            return NO_MEMORY;
+        }
+        outBlob->init(true, ptr, len);
+        return NO_ERROR;
+    }
     if (kind != kBlobInPlace) {
         setDataPosition(start);
-        return INVALID_OPERATION;
+        return BAD_VALUE;
     }
     const void* const ptr = readInplace(len);
     if (ptr == NULL) {
@@ -176,8 +223,9 @@ Parcel::Blob::~Blob() {
     release();
 }
 
-// A blob in place borrows the parcel's bytes: there is nothing to give back.
+// A blob in place borrows the parcel's bytes; a shared one has its own mapping.
 void Parcel::Blob::release() {
+    if (mMapped && mData != NULL) munmap(mData, mSize);
     clear();
 }
 

@@ -1,5 +1,7 @@
 #include "Transport.h"
 
+#include <FdPassing.h>
+
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -98,27 +100,36 @@ int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t*
     return fd;
 }
 
-bool writeAll(int fd, iovec* iov, int count) {
+bool writeAll(int fd, iovec* iov, int count, const int* fds, size_t fdCount) {
     // Every write carries this process's current pid and effective ids: the daemon takes
     // the caller's identity from them, and the kernel refuses ids the process does not hold.
     const ucred cred{getpid(), geteuid(), getegid()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof cred)] = {};
+    alignas(cmsghdr) char control[kFdControlBytes] = {};
     msghdr msg{};
     msg.msg_iov = iov;
     msg.msg_iovlen = size_t(count);
     while (msg.msg_iovlen > 0) {
         msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
+        msg.msg_controllen = CMSG_SPACE(sizeof cred) + (fdCount > 0 ? CMSG_SPACE(fdCount * sizeof(int)) : 0);
         cmsghdr* cm = CMSG_FIRSTHDR(&msg);
         cm->cmsg_level = SOL_SOCKET;
         cm->cmsg_type = SCM_CREDENTIALS;
         cm->cmsg_len = CMSG_LEN(sizeof cred);
         memcpy(CMSG_DATA(cm), &cred, sizeof cred);
+        if (fdCount > 0) {
+            cm = CMSG_NXTHDR(&msg, cm);
+            cm->cmsg_level = SOL_SOCKET;
+            cm->cmsg_type = SCM_RIGHTS;
+            cm->cmsg_len = CMSG_LEN(fdCount * sizeof(int));
+            memcpy(CMSG_DATA(cm), fds, fdCount * sizeof(int));
+        }
         const ssize_t n = sendmsg(fd, &msg, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
+        // The descriptors went with the first bytes.
+        fdCount = 0;
         size_t done = size_t(n);
         while (msg.msg_iovlen > 0 && done >= msg.msg_iov->iov_len) {
             done -= msg.msg_iov->iov_len;

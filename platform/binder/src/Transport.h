@@ -17,8 +17,10 @@ namespace transport {
 int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t* assignedId,
                   std::string* error);
 
-// Writes all of `iov` (blocking); false when the connection is gone.
-bool writeAll(int fd, iovec* iov, int count);
+// Writes all of `iov` (blocking); false when the connection is gone. `fds` (up to
+// kMaxFdsPerTransaction, still owned by the caller) go with the first bytes: `iov`
+// must then be exactly one frame.
+bool writeAll(int fd, iovec* iov, int count, const int* fds = nullptr, size_t fdCount = 0);
 
 // Writes one frame made of `command` and a fixed payload.
 bool writeSimple(int fd, uint32_t command, const void* payload, size_t size);

@@ -6,8 +6,10 @@
 #include <binder/PermissionCache.h>
 #include <binder/TextOutput.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <testsupport/OutputCapture.h>
 #include <unistd.h>
@@ -283,10 +285,44 @@ TEST(ParcelBlob, InPlaceLayoutAndBounds) {
     EXPECT_EQ(r.data(), nullptr);
     EXPECT_EQ(p.dataPosition(), 0u);
 
+    // Shared memory announced, no descriptor follows.
     Parcel elsewhere;
     elsewhere.writeInt32(1);
     elsewhere.setDataPosition(0);
-    EXPECT_EQ(elsewhere.readBlob(4, &r), INVALID_OPERATION);
+    EXPECT_EQ(elsewhere.readBlob(4, &r), BAD_VALUE);
+    EXPECT_EQ(elsewhere.dataPosition(), 0u);
+}
+
+// Shared memory the reader cannot rely on is refused rather than mapped: smaller than
+// the blob, or not sealed against shrinking under the reader.
+TEST(ParcelBlob, SharedMemoryThatCouldFaultTheReaderIsRefused) {
+    const size_t len = 64 * 1024;
+    const struct {
+        const char* what;
+        off_t size;
+        bool sealed;
+        status_t expected;
+    } cases[] = {
+        {"sealed and large enough", off_t(len), true, NO_ERROR},
+        {"too small", off_t(len / 2), true, BAD_VALUE},
+        {"not sealed", off_t(len), false, BAD_VALUE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = memfd_create("blob", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, ftruncate(fd, c.size));
+        if (c.sealed) {
+            ASSERT_EQ(0, fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK));
+        }
+        Parcel p;
+        p.writeInt32(1);
+        p.writeFileDescriptor(fd, true);
+        p.setDataPosition(0);
+        Parcel::ReadableBlob r;
+        EXPECT_EQ(c.expected, p.readBlob(len, &r));
+        EXPECT_EQ(c.expected == NO_ERROR, r.data() != nullptr);
+    }
 }
 
 TEST(ParcelNativeHandle, LayoutAndDescriptorsOfTheirOwn) {

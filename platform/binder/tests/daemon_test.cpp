@@ -39,6 +39,7 @@ using testsupport::BinderdInstance;
 using testsupport::builtProgram;
 using testsupport::ChildProcess;
 using testsupport::eventually;
+using testsupport::openFileCount;
 
 namespace {
 
@@ -104,6 +105,23 @@ public:
         cm->cmsg_type = SCM_CREDENTIALS;
         cm->cmsg_len = CMSG_LEN(sizeof cred);
         memcpy(CMSG_DATA(cm), &cred, sizeof cred);
+        return sendmsg(mFd, &msg, MSG_NOSIGNAL);
+    }
+    // Sends with `fds` as SCM_RIGHTS; the sendmsg result.
+    ssize_t sendWithFds(const void* bytes, size_t size, const std::vector<int>& fds) {
+        iovec iov = {const_cast<void*>(bytes), size};
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        if (fds.empty()) return sendmsg(mFd, &msg, MSG_NOSIGNAL);
+        std::vector<char> control(CMSG_SPACE(fds.size() * sizeof(int)));
+        msg.msg_control = control.data();
+        msg.msg_controllen = control.size();
+        cmsghdr* cm = CMSG_FIRSTHDR(&msg);
+        cm->cmsg_level = SOL_SOCKET;
+        cm->cmsg_type = SCM_RIGHTS;
+        cm->cmsg_len = CMSG_LEN(fds.size() * sizeof(int));
+        memcpy(CMSG_DATA(cm), fds.data(), fds.size() * sizeof(int));
         return sendmsg(mFd, &msg, MSG_NOSIGNAL);
     }
     void frame(uint32_t command, const void* fixed = nullptr, size_t size = 0) {
@@ -410,6 +428,68 @@ TEST_F(DaemonInput, UntrustworthyTransactionsFailAndTheConnectionGoesOn) {
         p.thread.transaction(0, kPing, {}, {});
         EXPECT_EQ(0, p.thread.replyStatus());
     }
+}
+
+// Descriptors come with their frame and must match its descriptor objects one for one;
+// whatever the daemon does not pass on it closes, the connection's unread ones too.
+TEST_F(DaemonInput, DescriptorsThatDoNotMatchTheirObjectsAreRefusedAndClosed) {
+    const int daemonBefore = openFileCount(mDaemon.pid());
+    const int file = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    {
+        RawProcess p(mDaemon.socketPath());
+        Words check;
+        check.token().str16("test.echo");
+        p.thread.transaction(0, 2, check.bytes, {});
+        ReplyEvent ev;
+        std::vector<uint8_t> data;
+        std::vector<uint64_t> offsets;
+        ASSERT_TRUE(p.thread.reply(&ev, &data, &offsets));
+        ASSERT_EQ(1u, offsets.size());
+        flat_binder_object echo;
+        memcpy(&echo, data.data(), sizeof echo);
+        ASSERT_EQ(BINDER_TYPE_HANDLE, echo.type);
+
+        Words fdObjects;
+        for (size_t i = 0; i <= kMaxFdsPerTransaction; ++i) fdObjects.object(BINDER_TYPE_FD, 0, 0);
+        std::vector<uint64_t> fdOffsets;
+        for (size_t i = 0; i <= kMaxFdsPerTransaction; ++i) fdOffsets.push_back(i * sizeof(flat_binder_object));
+        auto firstOffsets = [&](size_t n) { return std::vector<uint64_t>(fdOffsets.begin(), fdOffsets.begin() + long(n)); };
+        auto firstObjects = [&](size_t n) {
+            return std::vector<uint8_t>(fdObjects.bytes.begin(), fdObjects.bytes.begin() + long(n * sizeof(flat_binder_object)));
+        };
+        const struct {
+            const char* name;
+            uint32_t target;
+            size_t objects;
+            size_t fds;
+            int32_t status;
+        } cases[] = {
+            {"an object without its descriptor", echo.handle, 1, 0, kFailed},
+            {"a descriptor more than the objects", echo.handle, 1, 2, kFailed},
+            {"one past the limit", echo.handle, kMaxFdsPerTransaction + 1, kMaxFdsPerTransaction + 1,
+             kFailed},
+            {"to the service manager, which takes none", 0, 1, 1, kFailed},
+            {"descriptors with a call that has no objects", 0, 0, 3, kFailed},
+            {"as many as objects", echo.handle, 2, 2, -74},  // UNKNOWN_TRANSACTION from the service
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::vector<uint8_t> f =
+                Raw::transactionFrame(c.target, c.target == 0 ? kPing : 0x7777, firstObjects(c.objects),
+                                      firstOffsets(c.objects), TF_ACCEPT_FDS);
+            ASSERT_EQ(ssize_t(f.size()), p.thread.sendWithFds(f.data(), f.size(), std::vector<int>(c.fds, file)));
+            EXPECT_EQ(c.status, p.thread.replyStatus());
+        }
+        // Descriptors with a command that takes none, and with half a frame when the
+        // connection ends.
+        const FrameHeader enter{8, CMD_ENTER_LOOPER};
+        ASSERT_EQ(8, p.thread.sendWithFds(&enter, sizeof enter, {file, file}));
+        const std::vector<uint8_t> f = Raw::transactionFrame(0, kPing, {}, {});
+        ASSERT_EQ(8, p.thread.sendWithFds(f.data(), 8, {file}));
+    }
+    EXPECT_TRUE(testsupport::eventually([&] { return openFileCount(mDaemon.pid()) == daemonBefore; }));
+    close(file);
 }
 
 // Who registers is decided per frame, from the credentials the kernel gives with its

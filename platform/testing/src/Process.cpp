@@ -4,6 +4,7 @@
 
 #include <platform/Clock.h>
 
+#include <dirent.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -192,6 +193,21 @@ bool eventually(const std::function<bool()>& condition, double seconds) {
         if (micros(real.now()) > deadline) return false;
         real.sleepMicros(1000);
     }
+}
+
+int openFileCount(pid_t pid) {
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return -1;
+    int count = 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        char target[512];
+        const ssize_t n = readlink((dir + "/" + e->d_name).c_str(), target, sizeof target - 1);
+        if (n > 0 && target[0] == '/') count++;
+    }
+    closedir(d);
+    return count;
 }
 
 std::string threadName() {

@@ -10,7 +10,12 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <vector>
+
+namespace binderwire {
+class FdInbox;
+}
 
 namespace android {
 
@@ -67,6 +72,8 @@ private:
         uint32_t command;
         const uint8_t* payload;
         size_t size;
+        // Descriptors that came with the frame; whoever handles it installs or closes them.
+        std::vector<int> fds;
     };
 
     bool ensureConnected();
@@ -77,10 +84,10 @@ private:
     // Reads the next frame; false when the connection ended.
     bool readFrame(Frame* out);
     // Runs one command addressed to this thread; false for a frame this thread cannot take.
-    status_t executeCommand(const Frame& frame);
-    void executeTransaction(const Frame& frame);
+    status_t executeCommand(Frame& frame);
+    void executeTransaction(Frame& frame);
     void fillParcel(Parcel* parcel, const uint8_t* data, size_t dataSize, const uint8_t* offsets,
-                    size_t objectCount, uint32_t bufferToken);
+                    size_t objectCount, uint32_t bufferToken, std::vector<int>* fds);
     static void freeBuffer(Parcel* parcel, const uint8_t* data, size_t dataSize, const size_t* objects,
                            size_t objectsSize, void* cookie);
     static void threadDestructor(void* st);
@@ -93,6 +100,8 @@ private:
     std::vector<uint8_t> mIn;
     size_t mInStart = 0;
     size_t mInEnd = 0;
+    uint64_t mInTotal = 0;  // bytes ever read: places received descriptors in the stream
+    std::unique_ptr<binderwire::FdInbox> mFdInbox;
 
     pid_t mCallingPid;
     uid_t mCallingUid;

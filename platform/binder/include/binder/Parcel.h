@@ -120,11 +120,13 @@ public:
     class Blob;
     class WritableBlob;
     class ReadableBlob;
-    // A block of `len` bytes the caller fills in place: int32 0 ("in place"), then the
-    // padded bytes. The blob points into the parcel's data until the parcel grows.
+    // A block of `len` bytes the caller fills. Up to 40 KB, or when the parcel takes no
+    // descriptors: int32 0 ("in place"), then the padded bytes; the blob points into the
+    // parcel's data until the parcel grows. Larger: int32 1, then the descriptor of
+    // shared memory (owned by the parcel, its size sealed) that the blob maps.
     status_t writeBlob(size_t len, WritableBlob* outBlob);
-    // The bytes of a blob written in place; BAD_VALUE when they are not all there,
-    // INVALID_OPERATION for a blob kept outside the parcel.
+    // The bytes of a blob, in place or mapped (read-only) from its shared memory;
+    // BAD_VALUE when they are not all there or the memory could still shrink.
     status_t readBlob(size_t len, ReadableBlob* outBlob) const;
 
     // int32 descriptor count, int32 int count, one descriptor object per descriptor

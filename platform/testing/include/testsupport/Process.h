@@ -94,6 +94,11 @@ std::string sandboxUnavailable();
 // the condition never comes, and a loaded machine under a sanitizer is slow.
 bool eventually(const std::function<bool()>& condition, double seconds = 30.0);
 
+// Descriptors of process `pid` that name a file (a path or a memfd); sockets, pipes
+// and the like are left out, since binder connections come and go with pool threads.
+// -1 when /proc does not show the process.
+int openFileCount(pid_t pid);
+
 // Name of the calling thread.
 std::string threadName();
 
