@@ -771,7 +771,7 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
     direct::Registry& registry = direct::Registry::self();
     const std::shared_ptr<direct::Endpoint> e = registry.find(id);
     if (e == nullptr || e->busy.exchange(true)) return;
-    if (!e->pending() && !e->releaseOrKeep()) return;
+    if (!e->pending() && !e->releaseOrKeep()) return;  // a wake-up another looper took
     StatusSlot* slot = statusSlot();
     uint32_t expected = LOOPER_FREE;
     if (slot != nullptr && !__atomic_compare_exchange_n(&slot->state, &expected, uint32_t(LOOPER_DIRECT), false,
