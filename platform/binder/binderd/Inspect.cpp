@@ -101,16 +101,16 @@ struct DirectCallView {
 DirectCallView readSlot(const StatusSlot& slot) {
     DirectCallView v;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const uint32_t before = __atomic_load_n(&slot.seq, __ATOMIC_ACQUIRE);
+        // Sequentially consistent loads: none moves outside the two reads of `seq`.
+        const uint32_t before = __atomic_load_n(&slot.seq, __ATOMIC_SEQ_CST);
         if (before & 1) continue;
-        v.process = __atomic_load_n(&slot.callProcess, __ATOMIC_RELAXED);
-        v.object = __atomic_load_n(&slot.callObject, __ATOMIC_RELAXED);
-        v.code = __atomic_load_n(&slot.callCode, __ATOMIC_RELAXED);
-        v.sentMs = __atomic_load_n(&slot.callSentMs, __ATOMIC_RELAXED);
-        v.serveProcess = __atomic_load_n(&slot.serveProcess, __ATOMIC_RELAXED);
-        v.serveThread = __atomic_load_n(&slot.serveThread, __ATOMIC_RELAXED);
-        __atomic_thread_fence(__ATOMIC_ACQUIRE);
-        if (__atomic_load_n(&slot.seq, __ATOMIC_RELAXED) == before) return v;
+        v.process = __atomic_load_n(&slot.callProcess, __ATOMIC_SEQ_CST);
+        v.object = __atomic_load_n(&slot.callObject, __ATOMIC_SEQ_CST);
+        v.code = __atomic_load_n(&slot.callCode, __ATOMIC_SEQ_CST);
+        v.sentMs = __atomic_load_n(&slot.callSentMs, __ATOMIC_SEQ_CST);
+        v.serveProcess = __atomic_load_n(&slot.serveProcess, __ATOMIC_SEQ_CST);
+        v.serveThread = __atomic_load_n(&slot.serveThread, __ATOMIC_SEQ_CST);
+        if (__atomic_load_n(&slot.seq, __ATOMIC_SEQ_CST) == before) return v;
     }
     return DirectCallView{};
 }

@@ -76,15 +76,15 @@ template <class Write>
 void writeSlot(StatusSlot* slot, Write write) {
     if (slot == nullptr) return;
     const uint32_t seq = __atomic_load_n(&slot->seq, __ATOMIC_RELAXED);
-    __atomic_store_n(&slot->seq, seq + 1, __ATOMIC_RELAXED);
-    __atomic_thread_fence(__ATOMIC_RELEASE);
+    __atomic_store_n(&slot->seq, seq + 1, __ATOMIC_SEQ_CST);
     write(slot);
-    __atomic_store_n(&slot->seq, seq + 2, __ATOMIC_RELEASE);
+    __atomic_store_n(&slot->seq, seq + 2, __ATOMIC_SEQ_CST);
 }
 
+// Sequentially consistent, so that no field write moves outside the odd sequence value.
 template <class T>
 void storeShared(T* field, T value) {
-    __atomic_store_n(field, value, __ATOMIC_RELAXED);
+    __atomic_store_n(field, value, __ATOMIC_SEQ_CST);
 }
 
 void closeAll(std::vector<int>* fds) {
