@@ -60,8 +60,9 @@ protected:
     // A service process (see serveEcho); its go() opens the service's gate once.
     testsupport::ChildProcess& startService(const char* name, int offset = 1, int enteredFd = -1,
                                             int maxThreads = -1) {
-        mChildren.push_back(testsupport::ChildProcess::fork(
-            [=](int ready, int gate) { return serveEcho(name, ready, gate, offset, enteredFd, maxThreads); }));
+        mChildren.push_back(testsupport::ChildProcess::fork([=](int ready, int gate) {
+            return serveEcho(name, ready, gate, offset, enteredFd, maxThreads);
+        }));
         EXPECT_TRUE(mChildren.back().waitReady()) << "service " << name << " did not start";
         return mChildren.back();
     }

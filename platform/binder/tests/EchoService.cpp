@@ -404,7 +404,8 @@ int serveEcho(const char* name, int readyFd, int gateFd, int offset, int entered
     sp<ProcessState> proc = ProcessState::self();
     if (maxThreads >= 0) proc->setThreadPoolMaxThreadCount(size_t(maxThreads));
     proc->startThreadPool();
-    const status_t st = defaultServiceManager()->addService(String16(name), new EchoService(offset, enteredFd, gateFd));
+    const status_t st =
+        defaultServiceManager()->addService(String16(name), new EchoService(offset, enteredFd, gateFd));
     if (st != NO_ERROR) return 10;
     const char byte = 'r';
     if (write(readyFd, &byte, 1) != 1) return 11;

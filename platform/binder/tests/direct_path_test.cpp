@@ -97,7 +97,8 @@ binderctl::ProcessStatus processStatus() {
     return status;
 }
 
-std::vector<binderctl::ProcessStatus::Call> callsWithCode(const binderctl::ProcessStatus& status, uint32_t code) {
+std::vector<binderctl::ProcessStatus::Call> callsWithCode(const binderctl::ProcessStatus& status,
+                                                          uint32_t code) {
     std::vector<binderctl::ProcessStatus::Call> found;
     for (const auto& c : status.calls)
         if (c.code == code) found.push_back(c);
@@ -176,7 +177,7 @@ TEST_F(WarmRoute, ServiceKilledInACallFailsEachWaitingThreadPromptlyAndNotifiesE
         EXPECT_FALSE(binder->isBinderAlive());
 
         EXPECT_TRUE(eventually([&] { return first->count() == 1 && second->count() == 1; }, kPrompt));
-        // A round trip through binderd and a call to another service later, neither was told twice.
+        // Still once each after a round trip through binderd and a call to another service.
         EXPECT_EQ(nullptr, defaultServiceManager()->checkService(String16(cases[i].name)));
         EXPECT_EQ(42, other->echoInt(41));
         EXPECT_EQ(1, first->count());
@@ -218,7 +219,8 @@ TEST_F(WarmRoute, CallerKilledInACallLeavesTheServiceServingOnItsOneThread) {
         caller.kill(SIGKILL);
         EXPECT_EQ(128 + SIGKILL, caller.wait());
         if (cases[i].afterBinderdSawIt) {
-            EXPECT_TRUE(eventually([&] { return processOf(processStatus(), callerPid) == nullptr; }, kPrompt));
+            EXPECT_TRUE(
+                eventually([&] { return processOf(processStatus(), callerPid) == nullptr; }, kPrompt));
         }
         service.go();
 
@@ -254,10 +256,18 @@ TEST_F(WarmRoute, OneWayCallsKeepEachThreadsOrderAmongSynchronousCallsOfBothKind
         for (int r = 0; r < kRounds; ++r) {
             for (const char* k = kPattern; *k != '\0'; ++k) {
                 switch (*k) {
-                    case 'p': wrong += echo->echoInt(r) != r + 1; break;
-                    case 's': wrong += echo->echoBinder(mine) != mine; break;
-                    case 'o': wrong += echo->onewaySeq(seq++) != NO_ERROR; break;
-                    case 'b': wrong += echo->onewaySeq(seq++, mine) != NO_ERROR; break;
+                    case 'p':
+                        wrong += echo->echoInt(r) != r + 1;
+                        break;
+                    case 's':
+                        wrong += echo->echoBinder(mine) != mine;
+                        break;
+                    case 'o':
+                        wrong += echo->onewaySeq(seq++) != NO_ERROR;
+                        break;
+                    case 'b':
+                        wrong += echo->onewaySeq(seq++, mine) != NO_ERROR;
+                        break;
                 }
             }
         }
@@ -274,7 +284,8 @@ TEST_F(WarmRoute, OneWayCallsKeepEachThreadsOrderAmongSynchronousCallsOfBothKind
     ASSERT_TRUE(eventually([&] {
         log = echo->getLog();
         return log.seqs.size() >= size_t(2 * perThread);
-    })) << log.seqs.size() << " of " << 2 * perThread << " one-way calls arrived";
+    })) << log.seqs.size()
+        << " of " << 2 * perThread << " one-way calls arrived";
     EXPECT_EQ(size_t(2 * perThread), log.seqs.size());
     std::map<int32_t, std::vector<int32_t>> byThread;
     for (int32_t s : log.seqs) byThread[s / kStride].push_back(s % kStride);
@@ -375,11 +386,13 @@ TEST_F(WarmRoute, CallBacksRunOnTheCallersWaitingThread) {
         SCOPED_TRACE(c.what);
         mine->lastTid = 0;
         const int32_t callsBefore = mine->calls;
-        AsyncCall& call = startCall([target = c.target, body = c.call] { return warm(target) ? body() : -1; });
+        AsyncCall& call =
+            startCall([target = c.target, body = c.call] { return warm(target) ? body() : -1; });
         ASSERT_TRUE(call.returned(kPrompt)) << "the call-back never came back";
         EXPECT_EQ(17, call.result());
         EXPECT_EQ(callsBefore + 1, mine->calls.load());
-        EXPECT_EQ(call.tid(), mine->lastTid.load()) << "the call-back ran on another thread than the waiting one";
+        EXPECT_EQ(call.tid(), mine->lastTid.load())
+            << "the call-back ran on another thread than the waiting one";
     }
 }
 
@@ -401,7 +414,8 @@ TEST_F(WarmRoute, SizeLimitsAndErrorStatusesFailOnlyTheirOwnCall) {
         status_t expected;
     } cases[] = {
         {"request past the size limit", [&] { return echo->echoBlob(oversized, &back); }, FAILED_TRANSACTION},
-        {"reply past the size limit", [&] { return echo->replyBlob(1100 * 1024, &back); }, FAILED_TRANSACTION},
+        {"reply past the size limit", [&] { return echo->replyBlob(1100 * 1024, &back); },
+         FAILED_TRANSACTION},
         {"BAD_VALUE", [&] { return echo->failWith(BAD_VALUE); }, BAD_VALUE},
         {"PERMISSION_DENIED", [&] { return echo->failWith(PERMISSION_DENIED); }, PERMISSION_DENIED},
         {"NAME_NOT_FOUND", [&] { return echo->failWith(NAME_NOT_FOUND); }, NAME_NOT_FOUND},
@@ -449,7 +463,8 @@ TEST_F(WarmRoute, ProcessStatusListsAWaitingCallUntilItReturns) {
     ASSERT_TRUE(entered.arrives());
 
     std::vector<binderctl::ProcessStatus::Call> held;
-    ASSERT_TRUE(eventually([&] { return (held = callsWithCode(processStatus(), IEcho::HOLD)).size() == 1; }, kPrompt))
+    ASSERT_TRUE(
+        eventually([&] { return (held = callsWithCode(processStatus(), IEcho::HOLD)).size() == 1; }, kPrompt))
         << held.size() << " calls listed";
     const binderctl::ProcessStatus::Call first = held[0];
     EXPECT_EQ(getpid(), first.callerPid);
