@@ -3,7 +3,10 @@
 #include <testsupport/Process.h>
 
 #include <binder/IPCThreadState.h>
+#include <binder/IServiceManager.h>
+#include <binder/ProcessState.h>
 
+#include <errno.h>
 #include <sched.h>
 
 #include <sys/syscall.h>
@@ -69,9 +72,16 @@ status_t BpEcho::block() {
     return remote()->transact(BLOCK, data, &reply);
 }
 
-status_t BpEcho::onewaySeq(int32_t seq) {
+status_t BpEcho::hold() {
+    Parcel data, reply;
+    begin(data);
+    return remote()->transact(HOLD, data, &reply);
+}
+
+status_t BpEcho::onewaySeq(int32_t seq, const sp<IBinder>& carried) {
     Parcel data;
     begin(data).writeInt32(seq);
+    if (carried != nullptr) data.writeStrongBinder(carried);
     return remote()->transact(ONEWAY_SEQ, data, nullptr, IBinder::FLAG_ONEWAY);
 }
 
@@ -129,6 +139,29 @@ void BpEcho::startCallbacks(const sp<IBinder>& binder) {
     remote()->transact(START_CALLBACKS, data, &reply);
 }
 
+int32_t BpEcho::relay(int32_t value, int32_t hops) {
+    Parcel data, reply;
+    begin(data).writeInt32(value);
+    data.writeInt32(hops);
+    remote()->transact(RELAY, data, &reply);
+    return reply.readInt32();
+}
+
+status_t BpEcho::failWith(status_t status) {
+    Parcel data, reply;
+    begin(data).writeInt32(status);
+    return remote()->transact(FAIL_WITH, data, &reply);
+}
+
+status_t BpEcho::replyBlob(int32_t size, std::vector<uint8_t>* out) {
+    Parcel data, reply;
+    begin(data).writeInt32(size);
+    const status_t status = remote()->transact(REPLY_BLOB, data, &reply);
+    out->resize(size_t(std::max(reply.readInt32(), 0)));
+    if (!out->empty()) reply.read(out->data(), out->size());
+    return status;
+}
+
 status_t BnEcho::onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) {
     switch (code) {
         case ECHO_INT:
@@ -156,9 +189,14 @@ status_t BnEcho::onTransact(uint32_t code, const Parcel& data, Parcel* reply, ui
         case BLOCK:
             CHECK_INTERFACE(IEcho, data, reply);
             return block();
-        case ONEWAY_SEQ:
+        case HOLD:
             CHECK_INTERFACE(IEcho, data, reply);
-            return onewaySeq(data.readInt32());
+            return hold();
+        case ONEWAY_SEQ: {
+            CHECK_INTERFACE(IEcho, data, reply);
+            const int32_t seq = data.readInt32();
+            return onewaySeq(seq, data.readStrongBinder());
+        }
         case GET_LOG: {
             CHECK_INTERFACE(IEcho, data, reply);
             const Log log = getLog();
@@ -195,6 +233,27 @@ status_t BnEcho::onTransact(uint32_t code, const Parcel& data, Parcel* reply, ui
             reply->write(out.data(), out.size());
             return NO_ERROR;
         }
+        case START_CALLBACKS:
+            CHECK_INTERFACE(IEcho, data, reply);
+            startCallbacks(data.readStrongBinder());
+            return NO_ERROR;
+        case RELAY: {
+            CHECK_INTERFACE(IEcho, data, reply);
+            const int32_t value = data.readInt32();
+            reply->writeInt32(relay(value, data.readInt32()));
+            return NO_ERROR;
+        }
+        case FAIL_WITH:
+            CHECK_INTERFACE(IEcho, data, reply);
+            return failWith(data.readInt32());
+        case REPLY_BLOB: {
+            CHECK_INTERFACE(IEcho, data, reply);
+            std::vector<uint8_t> out;
+            const status_t status = replyBlob(data.readInt32(), &out);
+            reply->writeInt32(int32_t(out.size()));
+            reply->write(out.data(), out.size());
+            return status;
+        }
         default:
             return BBinder::onTransact(code, data, reply, flags);
     }
@@ -223,15 +282,27 @@ void EchoService::drop() {
     mStored.clear();
 }
 
+bool EchoService::signalEntered() {
+    const char byte = 'b';
+    return mEnteredFd < 0 || write(mEnteredFd, &byte, 1) == 1;
+}
+
 status_t EchoService::block() {
-    if (mEnteredFd >= 0) {
-        const char byte = 'b';
-        if (write(mEnteredFd, &byte, 1) != 1) return UNKNOWN_ERROR;
-    }
+    if (!signalEntered()) return UNKNOWN_ERROR;
     for (;;) pause();
 }
 
-status_t EchoService::onewaySeq(int32_t seq) {
+status_t EchoService::hold() {
+    if (!signalEntered()) return UNKNOWN_ERROR;
+    char byte;
+    ssize_t n;
+    do {
+        n = read(mGateFd, &byte, 1);
+    } while (n < 0 && errno == EINTR);
+    return n == 1 ? NO_ERROR : UNKNOWN_ERROR;
+}
+
+status_t EchoService::onewaySeq(int32_t seq, const sp<IBinder>&) {
     const int32_t active = ++mActive;
     {
         std::lock_guard<std::mutex> guard(mLock);
@@ -280,6 +351,65 @@ void EchoService::startCallbacks(const sp<IBinder>& binder) {
             if (binder->transact(ECHO_INT, data, &reply) != NO_ERROR) return;
         }
     }).detach();
+}
+
+int32_t EchoService::relay(int32_t value, int32_t hops) {
+    if (hops == 0) return echoInt(value);
+    sp<IBinder> next;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        next = mStored;
+    }
+    const sp<IEcho> echo = interface_cast<IEcho>(next);
+    return echo != nullptr ? echo->relay(value, hops - 1) : -1;
+}
+
+status_t EchoService::failWith(status_t status) {
+    return status;
+}
+
+status_t EchoService::replyBlob(int32_t size, std::vector<uint8_t>* out) {
+    out->resize(size_t(std::max(size, 0)));
+    for (size_t i = 0; i < out->size(); ++i) (*out)[i] = blobByte(i);
+    return NO_ERROR;
+}
+
+void DeathCounter::binderDied(const wp<IBinder>& who) {
+    std::lock_guard<std::mutex> guard(mLock);
+    mDeaths++;
+    mThread = testsupport::threadName();
+    mWho = who;
+}
+
+int DeathCounter::count() {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mDeaths;
+}
+
+std::string DeathCounter::threadSeen() {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mThread;
+}
+
+wp<IBinder> DeathCounter::who() {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mWho;
+}
+
+sp<IEcho> lookup(const char* name) {
+    return interface_cast<IEcho>(defaultServiceManager()->checkService(String16(name)));
+}
+
+int serveEcho(const char* name, int readyFd, int gateFd, int offset, int enteredFd, int maxThreads) {
+    sp<ProcessState> proc = ProcessState::self();
+    if (maxThreads >= 0) proc->setThreadPoolMaxThreadCount(size_t(maxThreads));
+    proc->startThreadPool();
+    const status_t st =
+        defaultServiceManager()->addService(String16(name), new EchoService(offset, enteredFd, gateFd));
+    if (st != NO_ERROR) return 10;
+    const char byte = 'r';
+    if (write(readyFd, &byte, 1) != 1) return 11;
+    for (;;) pause();
 }
 
 }  // namespace ipctest

@@ -1,6 +1,6 @@
 // A test interface written the way service code writes one, and its service: enough
-// operations to move integers, binders and blobs, to call back, to block, and to
-// report what the service saw.
+// operations to move integers, binders and blobs, to call back, to block, to fail, and
+// to report what the service saw; and what process-level tests share around it.
 #pragma once
 
 #include <binder/IInterface.h>
@@ -34,6 +34,10 @@ public:
         LIVE_SESSIONS,
         ECHO_BLOB,
         START_CALLBACKS,
+        HOLD,
+        RELAY,
+        FAIL_WITH,
+        REPLY_BLOB,
     };
 
     struct Log {
@@ -57,7 +61,10 @@ public:
     virtual void drop() = 0;
     // Does not return; the call ends when the service dies.
     virtual status_t block() = 0;
-    virtual status_t onewaySeq(int32_t seq) = 0;
+    // Returns when the service's gate lets one call through.
+    virtual status_t hold() = 0;
+    // One-way; `carried` (when not null) travels in the parcel too.
+    virtual status_t onewaySeq(int32_t seq, const sp<android::IBinder>& carried = nullptr) = 0;
     virtual Log getLog() = 0;
     virtual Caller who() = 0;
     virtual sp<android::IBinder> newSession() = 0;
@@ -65,7 +72,18 @@ public:
     virtual status_t echoBlob(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) = 0;
     // Starts a service thread that calls echoInt() on `binder` until a call fails.
     virtual void startCallbacks(const sp<android::IBinder>& binder) = 0;
+    // echoInt(value) here when `hops` is 0, else relay(value, hops - 1) on the stored
+    // object (-1 without one).
+    virtual int32_t relay(int32_t value, int32_t hops) = 0;
+    // The call fails with `status`.
+    virtual status_t failWith(status_t status) = 0;
+    // A reply of `size` bytes, byte i being blobByte(i).
+    virtual status_t replyBlob(int32_t size, std::vector<uint8_t>* out) = 0;
 };
+
+inline uint8_t blobByte(size_t i) {
+    return uint8_t(i * 7);
+}
 
 class BpEcho : public android::BpInterface<IEcho> {
 public:
@@ -76,13 +94,17 @@ public:
     void store(const sp<android::IBinder>& binder) override;
     void drop() override;
     status_t block() override;
-    status_t onewaySeq(int32_t seq) override;
+    status_t hold() override;
+    status_t onewaySeq(int32_t seq, const sp<android::IBinder>& carried = nullptr) override;
     Log getLog() override;
     Caller who() override;
     sp<android::IBinder> newSession() override;
     int32_t liveSessions() override;
     status_t echoBlob(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) override;
     void startCallbacks(const sp<android::IBinder>& binder) override;
+    int32_t relay(int32_t value, int32_t hops) override;
+    status_t failWith(status_t status) override;
+    status_t replyBlob(int32_t size, std::vector<uint8_t>* out) override;
 };
 
 class BnEcho : public android::BnInterface<IEcho> {
@@ -91,10 +113,12 @@ public:
                         uint32_t flags = 0) override;
 };
 
-// The service. `enteredFd` (when not -1) gets one byte each time a call enters block().
+// The service. `enteredFd` (when not -1) gets one byte each time a call enters block()
+// or hold(); hold() returns once it has read one byte from `gateFd`.
 class EchoService : public BnEcho {
 public:
-    explicit EchoService(int32_t offset = 1, int enteredFd = -1) : mOffset(offset), mEnteredFd(enteredFd) {}
+    explicit EchoService(int32_t offset = 1, int enteredFd = -1, int gateFd = -1)
+        : mOffset(offset), mEnteredFd(enteredFd), mGateFd(gateFd) {}
 
     int32_t echoInt(int32_t value) override;
     sp<android::IBinder> echoBinder(const sp<android::IBinder>& binder) override { return binder; }
@@ -102,21 +126,28 @@ public:
     void store(const sp<android::IBinder>& binder) override;
     void drop() override;
     status_t block() override;
-    status_t onewaySeq(int32_t seq) override;
+    status_t hold() override;
+    status_t onewaySeq(int32_t seq, const sp<android::IBinder>& carried = nullptr) override;
     Log getLog() override;
     Caller who() override;
     sp<android::IBinder> newSession() override;
     int32_t liveSessions() override;
     status_t echoBlob(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) override;
     void startCallbacks(const sp<android::IBinder>& binder) override;
+    int32_t relay(int32_t value, int32_t hops) override;
+    status_t failWith(status_t status) override;
+    status_t replyBlob(int32_t size, std::vector<uint8_t>* out) override;
 
     // The thread id of the last echoInt() call.
     std::atomic<int32_t> lastTid{0};
     std::atomic<int32_t> calls{0};
 
 private:
+    bool signalEntered();
+
     const int32_t mOffset;
     const int mEnteredFd;
+    const int mGateFd;
     std::mutex mLock;
     sp<android::IBinder> mStored;
     Log mLog;
@@ -133,5 +164,29 @@ public:
 private:
     std::atomic<int>* mLive;
 };
+
+// Counts the deaths reported to it, and remembers the thread and object of the last.
+class DeathCounter : public android::IBinder::DeathRecipient {
+public:
+    void binderDied(const android::wp<android::IBinder>& who) override;
+    int count();
+    std::string threadSeen();
+    android::wp<android::IBinder> who();
+
+private:
+    std::mutex mLock;
+    int mDeaths = 0;
+    std::string mThread;
+    android::wp<android::IBinder> mWho;
+};
+
+// The IEcho registered under `name`, or null.
+sp<IEcho> lookup(const char* name);
+
+// The body of a service process: starts the pool (at most `maxThreads` spawned threads
+// when not -1), registers an EchoService(offset, enteredFd, gateFd) under `name`,
+// writes one byte on readyFd and serves.
+int serveEcho(const char* name, int readyFd, int gateFd = -1, int offset = 1, int enteredFd = -1,
+              int maxThreads = -1);
 
 }  // namespace ipctest

@@ -1,7 +1,7 @@
 // Binder across processes, through a real binderd on a private socket: lookup and
 // registration, objects going out and coming back, call-backs, the thread pool,
 // one-way ordering, reference counting across processes, death, and clean exits.
-#include "EchoService.h"
+#include "EchoProcesses.h"
 
 #include <binder/BpBinder.h>
 #include <binder/IPCThreadState.h>
@@ -33,69 +33,7 @@ using testsupport::threadName;
 
 namespace {
 
-sp<IEcho> lookup(const char* name) {
-    return interface_cast<IEcho>(defaultServiceManager()->checkService(String16(name)));
-}
-
-// A child that registers an EchoService under `name`, starts its pool and serves.
-int serveEcho(const char* name, int readyFd, int offset = 1, int enteredFd = -1, int maxThreads = -1) {
-    sp<ProcessState> proc = ProcessState::self();
-    if (maxThreads >= 0) proc->setThreadPoolMaxThreadCount(size_t(maxThreads));
-    proc->startThreadPool();
-    const status_t st =
-        defaultServiceManager()->addService(String16(name), new EchoService(offset, enteredFd));
-    if (st != NO_ERROR) return 10;
-    const char byte = 'r';
-    if (write(readyFd, &byte, 1) != 1) return 11;
-    for (;;) pause();
-}
-
-class Ipc : public ::testing::Test {
-protected:
-    void TearDown() override {
-        mChildren.clear();
-        // The daemon survived whatever the test did to it.
-        EXPECT_EQ(0, mDaemon.stop());
-    }
-
-    ChildProcess& startService(const char* name, int offset = 1, int enteredFd = -1, int maxThreads = -1) {
-        mChildren.push_back(ChildProcess::fork(
-            [=](int ready, int) { return serveEcho(name, ready, offset, enteredFd, maxThreads); }));
-        EXPECT_TRUE(mChildren.back().waitReady()) << "service " << name << " did not start";
-        return mChildren.back();
-    }
-
-    BinderdInstance mDaemon;
-    std::deque<ChildProcess> mChildren;  // stable references
-};
-
-class DeathCounter : public IBinder::DeathRecipient {
-public:
-    void binderDied(const wp<IBinder>& who) override {
-        std::lock_guard<std::mutex> guard(mLock);
-        deaths++;
-        thread = threadName();
-        mWho = who;
-    }
-    int count() {
-        std::lock_guard<std::mutex> guard(mLock);
-        return deaths;
-    }
-    std::string threadSeen() {
-        std::lock_guard<std::mutex> guard(mLock);
-        return thread;
-    }
-    wp<IBinder> who() {
-        std::lock_guard<std::mutex> guard(mLock);
-        return mWho;
-    }
-
-private:
-    std::mutex mLock;
-    int deaths = 0;
-    std::string thread;
-    wp<IBinder> mWho;
-};
+class Ipc : public EchoProcesses {};
 
 }  // namespace
 

@@ -1,0 +1,499 @@
+// Calls on a warm route between two processes: before the call a test is about, the
+// caller has made plain calls to the same object from the calling thread and from a
+// second one. Then a service dies in a call, or its caller does; one-way calls mix with
+// synchronous ones of both kinds; the calling identity is checked per call; call-backs
+// reach the waiting thread through one or two services; sizes and error statuses pass
+// through unchanged; and binderd's process status shows the call while it waits.
+#include "EchoProcesses.h"
+
+#include "ProcessTable.h"
+
+#include <BinderWire.h>
+#include <ProcessStatus.h>
+
+#include <binder/IPCThreadState.h>
+#include <binder/IServiceManager.h>
+#include <binder/ProcessState.h>
+#include <gtest/gtest.h>
+#include <testsupport/Process.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace android;
+using namespace ipctest;
+using testsupport::ChildProcess;
+using testsupport::eventually;
+
+namespace {
+
+// The bound on a wait for something that should come at once: well past any delay of
+// a loaded machine, and a failure only when it never comes.
+constexpr double kPrompt = 10.0;
+constexpr int kWarmCalls = 5;
+
+status_t plainCall(const sp<IEcho>& echo) {
+    Parcel data, reply;
+    data.writeInterfaceToken(IEcho::descriptor);
+    data.writeInt32(41);
+    return IInterface::asBinder(echo)->transact(IEcho::ECHO_INT, data, &reply);
+}
+
+// Plain calls to `echo` from this thread, from a second one, and from this one again:
+// the route from this process to the object is in use before the call that matters.
+bool warm(const sp<IEcho>& echo) {
+    const auto calls = [&] {
+        for (int i = 0; i < kWarmCalls; ++i)
+            if (plainCall(echo) != NO_ERROR) return false;
+        return true;
+    };
+    bool fromSecond = false;
+    std::thread([&] { fromSecond = calls(); }).join();
+    return calls() && fromSecond && calls();
+}
+
+// A pipe whose read end does not block, for services to signal on.
+class Signal {
+public:
+    Signal() {
+        if (pipe2(mFds, O_CLOEXEC) != 0 || fcntl(mFds[0], F_SETFL, O_NONBLOCK) != 0) mFds[0] = mFds[1] = -1;
+    }
+    ~Signal() {
+        close(mFds[0]);
+        close(mFds[1]);
+    }
+    int writeFd() const { return mFds[1]; }
+    // Whether `count` bytes arrive within kPrompt.
+    bool arrives(int count = 1) {
+        int got = 0;
+        return eventually(
+            [&] {
+                char byte;
+                while (got < count && read(mFds[0], &byte, 1) == 1) ++got;
+                return got == count;
+            },
+            kPrompt);
+    }
+
+private:
+    int mFds[2];
+};
+
+binderctl::ProcessStatus processStatus() {
+    const sp<IBinder> manager = ProcessState::self()->getContextObject(nullptr);
+    Parcel data, reply;
+    data.writeInterfaceToken(IServiceManager::descriptor);
+    binderctl::ProcessStatus status;
+    EXPECT_EQ(NO_ERROR, manager->transact(binderwire::kProcessStatusTransaction, data, &reply));
+    EXPECT_EQ("", binderctl::readProcessStatus(reply, &status));
+    return status;
+}
+
+std::vector<binderctl::ProcessStatus::Call> callsWithCode(const binderctl::ProcessStatus& status,
+                                                          uint32_t code) {
+    std::vector<binderctl::ProcessStatus::Call> found;
+    for (const auto& c : status.calls)
+        if (c.code == code) found.push_back(c);
+    return found;
+}
+
+const binderctl::ProcessStatus::Process* processOf(const binderctl::ProcessStatus& status, pid_t pid) {
+    for (const auto& p : status.processes)
+        if (p.pid == pid) return &p;
+    return nullptr;
+}
+
+// Whether `echo` sees this process and its euid as the caller from this thread and
+// from several others at once, each on a warm route of its own.
+bool seenAsSelf(const sp<IEcho>& echo) {
+    const auto self = [&] {
+        const IEcho::Caller c = echo->who();
+        return c.pid == getpid() && c.uid == int32_t(geteuid());
+    };
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&] {
+            if (!warm(echo) || !self()) wrong++;
+        });
+    for (std::thread& t : threads) t.join();
+    return wrong == 0 && self();
+}
+
+class WarmRoute : public EchoProcesses {};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Death in a call
+
+TEST_F(WarmRoute, ServiceKilledInACallFailsEachWaitingThreadPromptlyAndNotifiesEachRecipientOnce) {
+    Signal entered;
+    // Callers in block() at the moment of the kill: one thread, and several at once.
+    const struct {
+        const char* name;
+        int callers;
+    } cases[] = {{"test.victim1", 1}, {"test.victim3", 3}};
+    std::vector<ChildProcess*> victims;
+    for (const auto& c : cases) victims.push_back(&startService(c.name, 1, entered.writeFd()));
+    startService("test.other");
+    ProcessState::self()->startThreadPool();  // death notices arrive on pool threads
+    const sp<IEcho> other = lookup("test.other");
+    ASSERT_NE(nullptr, other);
+    ASSERT_TRUE(warm(other));
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const sp<IEcho> echo = lookup(cases[i].name);
+        ASSERT_NE(nullptr, echo);
+        const sp<IBinder> binder = IInterface::asBinder(echo);
+        const sp<DeathCounter> first = new DeathCounter, second = new DeathCounter;
+        ASSERT_EQ(NO_ERROR, binder->linkToDeath(first));
+        ASSERT_EQ(NO_ERROR, binder->linkToDeath(second, reinterpret_cast<void*>(2)));
+        ASSERT_TRUE(warm(echo));
+        std::vector<AsyncCall*> calls;
+        for (int t = 0; t < cases[i].callers; ++t)
+            calls.push_back(&startCall([echo] { return warm(echo) ? echo->block() : UNKNOWN_ERROR; }));
+        ASSERT_TRUE(entered.arrives(cases[i].callers));
+
+        victims[i]->kill(SIGKILL);
+        for (AsyncCall* call : calls) {
+            ASSERT_TRUE(call->returned(kPrompt)) << "a call into the killed service still waits";
+            EXPECT_EQ(DEAD_OBJECT, call->result());
+        }
+        // Later calls fail at once, from a thread with a warm route and from a new one.
+        EXPECT_EQ(DEAD_OBJECT, plainCall(echo));
+        status_t fromNewThread = NO_ERROR;
+        std::thread([&] { fromNewThread = plainCall(echo); }).join();
+        EXPECT_EQ(DEAD_OBJECT, fromNewThread);
+        EXPECT_FALSE(binder->isBinderAlive());
+
+        EXPECT_TRUE(eventually([&] { return first->count() == 1 && second->count() == 1; }, kPrompt));
+        // Still once each after a round trip through binderd and a call to another service.
+        EXPECT_EQ(nullptr, defaultServiceManager()->checkService(String16(cases[i].name)));
+        EXPECT_EQ(42, other->echoInt(41));
+        EXPECT_EQ(1, first->count());
+        EXPECT_EQ(1, second->count());
+        EXPECT_EQ(binder.get(), first->who().promote().get());
+    }
+}
+
+TEST_F(WarmRoute, CallerKilledInACallLeavesTheServiceServingOnItsOneThread) {
+    Signal entered;
+    // One pool thread: the call whose caller died must give it back.
+    ChildProcess& service = startService("test.echo", 1, entered.writeFd(), 0);
+    // The held call is let go at once after the kill (binderd may not have seen the death
+    // yet), or once binderd no longer lists the caller.
+    const struct {
+        const char* when;
+        bool afterBinderdSawIt;
+    } cases[] = {{"released at once", false}, {"released after binderd saw the death", true}};
+    std::vector<ChildProcess> callers;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        callers.push_back(ChildProcess::fork([](int, int go) {
+            char g;
+            if (read(go, &g, 1) != 1) return 90;
+            const sp<IEcho> echo = lookup("test.echo");
+            if (echo == nullptr || !warm(echo)) return 91;
+            echo->hold();
+            return 92;
+        }));
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    ASSERT_TRUE(warm(echo));
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].when);
+        ChildProcess& caller = callers[i];
+        const pid_t callerPid = caller.pid();
+        caller.go();
+        ASSERT_TRUE(entered.arrives()) << "the caller's call did not reach the service";
+        caller.kill(SIGKILL);
+        EXPECT_EQ(128 + SIGKILL, caller.wait());
+        if (cases[i].afterBinderdSawIt) {
+            EXPECT_TRUE(
+                eventually([&] { return processOf(processStatus(), callerPid) == nullptr; }, kPrompt));
+        }
+        service.go();
+
+        AsyncCall& later = startCall([echo] { return warm(echo) ? echo->echoInt(41) : -1; });
+        ASSERT_TRUE(later.returned(kPrompt)) << "the service's thread did not come back from the call";
+        EXPECT_EQ(42, later.result());
+        EXPECT_TRUE(service.running());
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// One-way order
+
+TEST_F(WarmRoute, OneWayCallsKeepEachThreadsOrderAmongSynchronousCallsOfBothKinds) {
+    startService("test.echo");
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    ASSERT_TRUE(warm(echo));
+    // p: plain synchronous call, s: synchronous call carrying an object,
+    // o: one-way call, b: one-way call carrying an object. Every kind follows every
+    // one-way kind, and one-way calls follow each other.
+    static const char kPattern[] = "pobsopbosbboo";
+    constexpr int kRounds = 30;
+    constexpr int32_t kStride = 100000;  // seq = thread * kStride + n
+    int32_t perThread = 0;
+    for (const char* k = kPattern; *k != '\0'; ++k) perThread += (*k == 'o' || *k == 'b') ? kRounds : 0;
+
+    auto traffic = [echo](int32_t thread) -> int32_t {
+        if (!warm(echo)) return -1;
+        const sp<IBinder> mine = new BBinder;
+        int32_t seq = thread * kStride;
+        int32_t wrong = 0;
+        for (int r = 0; r < kRounds; ++r) {
+            for (const char* k = kPattern; *k != '\0'; ++k) {
+                switch (*k) {
+                    case 'p':
+                        wrong += echo->echoInt(r) != r + 1;
+                        break;
+                    case 's':
+                        wrong += echo->echoBinder(mine) != mine;
+                        break;
+                    case 'o':
+                        wrong += echo->onewaySeq(seq++) != NO_ERROR;
+                        break;
+                    case 'b':
+                        wrong += echo->onewaySeq(seq++, mine) != NO_ERROR;
+                        break;
+                }
+            }
+        }
+        return wrong;
+    };
+    AsyncCall& first = startCall([traffic] { return traffic(0); });
+    AsyncCall& second = startCall([traffic] { return traffic(1); });
+    ASSERT_TRUE(first.returned(60.0));
+    ASSERT_TRUE(second.returned(60.0));
+    EXPECT_EQ(0, first.result()) << "calls of the first thread failed or answered wrongly";
+    EXPECT_EQ(0, second.result()) << "calls of the second thread failed or answered wrongly";
+
+    IEcho::Log log;
+    ASSERT_TRUE(eventually([&] {
+        log = echo->getLog();
+        return log.seqs.size() >= size_t(2 * perThread);
+    })) << log.seqs.size()
+        << " of " << 2 * perThread << " one-way calls arrived";
+    EXPECT_EQ(size_t(2 * perThread), log.seqs.size());
+    std::map<int32_t, std::vector<int32_t>> byThread;
+    for (int32_t s : log.seqs) byThread[s / kStride].push_back(s % kStride);
+    ASSERT_EQ(2u, byThread.size());
+    std::vector<int32_t> sent;
+    for (int32_t n = 0; n < perThread; ++n) sent.push_back(n);
+    for (const auto& [thread, seqs] : byThread)
+        EXPECT_EQ(sent, seqs) << "one-way calls of thread " << thread << " out of order";
+    EXPECT_EQ(1, log.maxConcurrent) << "two one-way calls ran at once on the object";
+}
+
+// ---------------------------------------------------------------------------------
+// Calling identity
+
+TEST_F(WarmRoute, CallingIdentityIsTheCallersOnEveryThreadOfEveryProcess) {
+    startService("test.echo");
+    ChildProcess client = ChildProcess::fork([](int, int go) {
+        char g;
+        if (read(go, &g, 1) != 1) return 80;
+        const sp<IEcho> echo = lookup("test.echo");
+        if (echo == nullptr || !warm(echo)) return 81;
+        return seenAsSelf(echo) ? 0 : 82;
+    });
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    ASSERT_TRUE(warm(echo));
+    const IEcho::Caller caller = echo->who();
+    EXPECT_EQ(getpid(), caller.pid);
+    EXPECT_EQ(int32_t(geteuid()), caller.uid);
+    EXPECT_TRUE(seenAsSelf(echo));
+    // Another process, while this one calls too.
+    client.go();
+    EXPECT_TRUE(seenAsSelf(echo));
+    EXPECT_EQ(0, client.wait()) << "the second client was not seen as itself";
+    EXPECT_TRUE(seenAsSelf(echo));
+}
+
+TEST_F(WarmRoute, CallingUidIsTheEuidOfTheMomentOnTheNextCall) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to change the effective uid and back";
+    startService("test.echo");
+    ChildProcess client = ChildProcess::fork([](int, int go) {
+        char g;
+        if (read(go, &g, 1) != 1) return 70;
+        const sp<IEcho> echo = lookup("test.echo");
+        if (echo == nullptr || !warm(echo)) return 71;
+        if (echo->who().uid != 0) return 72;
+        if (setegid(65534) != 0 || seteuid(65534) != 0) return 73;
+        const IEcho::Caller dropped = echo->who();
+        if (seteuid(0) != 0 || setegid(0) != 0) return 74;
+        const IEcho::Caller restored = echo->who();
+        if (dropped.uid != 65534) return 75;
+        if (dropped.pid != getpid()) return 76;
+        if (restored.uid != 0) return 77;
+        return 0;
+    });
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    ASSERT_TRUE(warm(echo));
+    client.go();
+    // 75: seen with the old euid after the change; 77: with the dropped one after changing back.
+    EXPECT_EQ(0, client.wait());
+    EXPECT_EQ(0, echo->who().uid);
+}
+
+// ---------------------------------------------------------------------------------
+// Call-backs
+
+TEST_F(WarmRoute, CallBacksRunOnTheCallersWaitingThread) {
+    // One thread each: a nested call handed to a pool instead of the chain's waiting
+    // thread would wait for good.
+    startService("test.echo", 1, -1, 0);
+    startService("test.near", 1, -1, 0);
+    startService("test.far", 1, -1, 0);
+    ProcessState::self()->startThreadPool();  // a call-back sent to the wrong thread would run on the pool
+    const sp<IEcho> echo = lookup("test.echo"), near = lookup("test.near"), far = lookup("test.far");
+    ASSERT_NE(nullptr, echo);
+    ASSERT_NE(nullptr, near);
+    ASSERT_NE(nullptr, far);
+    const sp<EchoService> mine = new EchoService(10);
+    // Handed over before the calls, which then carry no object: test.echo and test.far
+    // call back into `mine`; test.near goes on to test.far; `mine` calls test.echo.
+    echo->store(mine);
+    far->store(mine);
+    near->store(IInterface::asBinder(far));
+    mine->store(IInterface::asBinder(echo));
+
+    const struct {
+        const char* what;
+        sp<IEcho> target;
+        std::function<int32_t()> call;
+    } cases[] = {
+        {"object passed in the call", echo, [echo, mine] { return echo->callBinder(mine, 7); }},
+        {"object handed over earlier", echo, [echo] { return echo->relay(7, 1); }},
+        {"through a second service", near, [near] { return near->relay(7, 2); }},
+        {"call-back that calls the service again", echo, [echo] { return echo->relay(7, 3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mine->lastTid = 0;
+        const int32_t callsBefore = mine->calls;
+        AsyncCall& call =
+            startCall([target = c.target, body = c.call] { return warm(target) ? body() : -1; });
+        ASSERT_TRUE(call.returned(kPrompt)) << "the call-back never came back";
+        EXPECT_EQ(17, call.result());
+        EXPECT_EQ(callsBefore + 1, mine->calls.load());
+        EXPECT_EQ(call.tid(), mine->lastTid.load())
+            << "the call-back ran on another thread than the waiting one";
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Sizes and statuses
+
+TEST_F(WarmRoute, SizeLimitsAndErrorStatusesFailOnlyTheirOwnCall) {
+    startService("test.echo");
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    const sp<IBinder> remote = IInterface::asBinder(echo);
+    ASSERT_TRUE(warm(echo));
+
+    std::vector<uint8_t> back;
+    const std::vector<uint8_t> oversized(1100 * 1024, 0x5a);
+    const struct {
+        const char* what;
+        std::function<status_t()> call;
+        status_t expected;
+    } cases[] = {
+        {"request past the size limit", [&] { return echo->echoBlob(oversized, &back); }, FAILED_TRANSACTION},
+        {"reply past the size limit", [&] { return echo->replyBlob(1100 * 1024, &back); },
+         FAILED_TRANSACTION},
+        {"BAD_VALUE", [&] { return echo->failWith(BAD_VALUE); }, BAD_VALUE},
+        {"PERMISSION_DENIED", [&] { return echo->failWith(PERMISSION_DENIED); }, PERMISSION_DENIED},
+        {"NAME_NOT_FOUND", [&] { return echo->failWith(NAME_NOT_FOUND); }, NAME_NOT_FOUND},
+        {"INVALID_OPERATION", [&] { return echo->failWith(INVALID_OPERATION); }, INVALID_OPERATION},
+        {"UNKNOWN_ERROR", [&] { return echo->failWith(UNKNOWN_ERROR); }, UNKNOWN_ERROR},
+        {"a status of the service's own", [&] { return echo->failWith(-1234); }, -1234},
+        {"unknown code",
+         [&] {
+             Parcel data, reply;
+             data.writeInterfaceToken(IEcho::descriptor);
+             return remote->transact(IBinder::FIRST_CALL_TRANSACTION + 999, data, &reply);
+         },
+         UNKNOWN_TRANSACTION},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.expected, c.call()) << c.what;
+        EXPECT_TRUE(remote->isBinderAlive()) << c.what;
+        EXPECT_EQ(42, echo->echoInt(41)) << "the call after: " << c.what;
+    }
+
+    // Near the limit, both ways, every byte.
+    std::vector<uint8_t> big(1000 * 1024);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 13 + (i >> 12));
+    EXPECT_EQ(NO_ERROR, echo->echoBlob(big, &back));
+    EXPECT_EQ(big.size(), back.size());
+    EXPECT_TRUE(back == big) << "a 1000 KB request or its echo was changed";
+    EXPECT_EQ(NO_ERROR, echo->replyBlob(int32_t(big.size()), &back));
+    ASSERT_EQ(big.size(), back.size());
+    size_t wrong = 0;
+    for (size_t i = 0; i < back.size(); ++i) wrong += back[i] != blobByte(i);
+    EXPECT_EQ(0u, wrong) << "bytes of a 1000 KB reply changed";
+    EXPECT_EQ(42, echo->echoInt(41));
+}
+
+// ---------------------------------------------------------------------------------
+// Visibility
+
+TEST_F(WarmRoute, ProcessStatusListsAWaitingCallUntilItReturns) {
+    Signal entered;
+    ChildProcess& service = startService("test.held", 1, entered.writeFd());
+    const sp<IEcho> echo = lookup("test.held");
+    ASSERT_NE(nullptr, echo);
+    ASSERT_TRUE(warm(echo));
+    AsyncCall& call = startCall([echo] { return warm(echo) ? echo->hold() : UNKNOWN_ERROR; });
+    ASSERT_TRUE(entered.arrives());
+
+    std::vector<binderctl::ProcessStatus::Call> held;
+    ASSERT_TRUE(
+        eventually([&] { return (held = callsWithCode(processStatus(), IEcho::HOLD)).size() == 1; }, kPrompt))
+        << held.size() << " calls listed";
+    const binderctl::ProcessStatus::Call first = held[0];
+    EXPECT_EQ(getpid(), first.callerPid);
+    EXPECT_NE(binderwire::kNoThread, first.callerThread);
+    EXPECT_EQ(service.pid(), first.targetPid);
+    EXPECT_NE(binderwire::kNoThread, first.targetThread) << "listed as queued, not in hand";
+    EXPECT_EQ(0, first.flags & int32_t(binderwire::TF_ONE_WAY));
+    EXPECT_EQ("test.held", first.service);
+    EXPECT_TRUE(eventually(
+        [&] {
+            held = callsWithCode(processStatus(), IEcho::HOLD);
+            return held.size() == 1 && held[0].waitedMs > first.waitedMs;
+        },
+        kPrompt))
+        << "the time waited does not grow";
+    binderctl::ProcessStatus status = processStatus();
+    const auto* target = processOf(status, service.pid());
+    ASSERT_NE(nullptr, target);
+    EXPECT_EQ(1, target->busy);
+
+    service.go();
+    ASSERT_TRUE(call.returned(kPrompt));
+    EXPECT_EQ(NO_ERROR, call.result());
+    EXPECT_TRUE(eventually(
+        [&] {
+            status = processStatus();
+            target = processOf(status, service.pid());
+            return callsWithCode(status, IEcho::HOLD).empty() && target != nullptr && target->busy == 0;
+        },
+        kPrompt))
+        << "the call is still listed after it returned";
+}
