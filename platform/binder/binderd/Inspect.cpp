@@ -206,7 +206,7 @@ void Driver::writeProcessStatus(std::vector<uint8_t>* reply) const {
             w.int32(int32_t(t->pid));
             w.int32(threadNumber(to));
             w.int32(int32_t(v.code));
-            w.int32(0);
+            w.int32(int32_t(TF_DIRECT));
             w.int64(now - v.sentMs);
             w.string16(node != nullptr ? nameOf(node) : nullptr);
         }
