@@ -107,8 +107,11 @@ bool Endpoint::pending() const {
 }
 
 bool Endpoint::releaseOrKeep() {
+    // Bytes already read are this looper's to serve; the stream is not touched once let go.
+    if (stream.buffered()) return true;
     busy.store(false);
-    return pending() && !busy.exchange(true);
+    uint8_t byte;
+    return recv(stream.fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 && !busy.exchange(true);
 }
 
 Registry& Registry::self() {
