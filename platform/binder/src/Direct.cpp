@@ -20,7 +20,7 @@ Stream::~Stream() {
     if (mFd >= 0) ::close(mFd);
 }
 
-ssize_t Stream::receive(void* buf, size_t len) {
+ssize_t Stream::receive(void* buf, size_t len, int flags) {
     iovec iov = {buf, len};
     alignas(cmsghdr) char control[kFdControlBytes];
     msghdr msg{};
@@ -30,7 +30,7 @@ ssize_t Stream::receive(void* buf, size_t len) {
     msg.msg_controllen = sizeof control;
     ssize_t n;
     do {
-        n = recvmsg(mFd, &msg, MSG_CMSG_CLOEXEC);
+        n = recvmsg(mFd, &msg, MSG_CMSG_CLOEXEC | flags);
     } while (n < 0 && errno == EINTR);
     if (n <= 0) return n;
     mPid = 0;
@@ -64,7 +64,14 @@ bool Stream::fill(size_t need) {
     return true;
 }
 
-Stream::Result Stream::read(Frame* f, size_t headroom) {
+Stream::Result Stream::read(Frame* f, size_t headroom, bool wait) {
+    if (!wait && mEnd == mStart) {
+        mStart = mEnd = 0;
+        const ssize_t n = receive(mBuf, sizeof mBuf, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Result::kNothing;
+        if (n <= 0) return Result::kClosed;
+        mEnd = size_t(n);
+    }
     if (!fill(sizeof(FrameHeader))) return Result::kClosed;
     FrameHeader h;
     memcpy(&h, mBuf + mStart, sizeof h);
@@ -100,17 +107,12 @@ Stream::Result Stream::read(Frame* f, size_t headroom) {
     return Result::kFrame;
 }
 
-bool Endpoint::pending() const {
-    if (stream.buffered()) return true;
-    uint8_t byte;
-    return recv(stream.fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;  // 0: the end, which is news too
-}
-
 bool Endpoint::releaseOrKeep() {
     // Bytes already read are this looper's to serve; the stream is not touched once let go.
     if (stream.buffered()) return true;
     busy.store(false);
     uint8_t byte;
+    // 0 bytes: the end of the stream, which is news too.
     return recv(stream.fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 && !busy.exchange(true);
 }
 
@@ -136,7 +138,7 @@ int Registry::addLooper(int daemonFd) {
         ::close(ep);
         return -1;
     }
-    std::lock_guard<std::mutex> guard(mLock);
+    std::lock_guard<std::shared_mutex> guard(mLock);
     mLoopers.push_back(ep);
     for (const auto& entry : mEndpoints) watch(ep, *entry.second);
     return ep;
@@ -144,7 +146,7 @@ int Registry::addLooper(int daemonFd) {
 
 void Registry::removeLooper(int epollFd) {
     {
-        std::lock_guard<std::mutex> guard(mLock);
+        std::lock_guard<std::shared_mutex> guard(mLock);
         mLoopers.erase(std::remove(mLoopers.begin(), mLoopers.end(), epollFd), mLoopers.end());
     }
     ::close(epollFd);
@@ -153,7 +155,7 @@ void Registry::removeLooper(int epollFd) {
 void Registry::accept(const DirectAccept& a, int fd) {
     std::shared_ptr<Link> link;
     {
-        std::lock_guard<std::mutex> guard(mLock);
+        std::lock_guard<std::shared_mutex> guard(mLock);
         std::shared_ptr<Link>& entry = mLinks[a.clientProcess];
         if (entry == nullptr) entry = std::make_shared<Link>();
         link = entry;
@@ -170,7 +172,7 @@ void Registry::accept(const DirectAccept& a, int fd) {
     e->clientProcess = a.clientProcess;
     e->clientThread = a.clientThread;
     e->link = link;
-    std::lock_guard<std::mutex> guard(mLock);
+    std::lock_guard<std::shared_mutex> guard(mLock);
     e->id = mNextId++;
     link->endpoints++;
     mEndpoints.emplace(e->id, e);
@@ -178,13 +180,13 @@ void Registry::accept(const DirectAccept& a, int fd) {
 }
 
 std::shared_ptr<Endpoint> Registry::find(uint64_t id) {
-    std::lock_guard<std::mutex> guard(mLock);
+    std::shared_lock<std::shared_mutex> guard(mLock);
     auto it = mEndpoints.find(id);
     return it == mEndpoints.end() ? nullptr : it->second;
 }
 
 void Registry::kick(const Endpoint& e, int ownEpoll) {
-    std::lock_guard<std::mutex> guard(mLock);
+    std::lock_guard<std::shared_mutex> guard(mLock);
     // Adding the entry again looks at the socket and reports it if it is readable (an
     // exclusive entry cannot be modified in place).
     for (int ep : mLoopers) {
@@ -195,7 +197,7 @@ void Registry::kick(const Endpoint& e, int ownEpoll) {
 }
 
 void Registry::close(const std::shared_ptr<Endpoint>& e) {
-    std::lock_guard<std::mutex> guard(mLock);
+    std::lock_guard<std::shared_mutex> guard(mLock);
     if (mEndpoints.erase(e->id) == 0) return;
     for (int ep : mLoopers) epoll_ctl(ep, EPOLL_CTL_DEL, e->stream.fd(), nullptr);
     if (--e->link->endpoints == 0) {

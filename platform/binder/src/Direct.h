@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -42,13 +43,14 @@ public:
         pid_t pid = 0;  // the writer, as the kernel vouches for it (0 when it did not say)
         uid_t euid = 0;
     };
-    enum class Result { kFrame, kClosed, kMalformed };
-    // Reads the next frame (blocking). `headroom` bytes are kept free before the data.
-    Result read(Frame* f, size_t headroom);
+    enum class Result { kFrame, kClosed, kMalformed, kNothing };
+    // Reads the next frame. `headroom` bytes are kept free before the data. Without
+    // `wait`, kNothing when no byte of it has come yet; once one has, it waits for the rest.
+    Result read(Frame* f, size_t headroom, bool wait = true);
 
 private:
     bool fill(size_t need);
-    ssize_t receive(void* buf, size_t len);
+    ssize_t receive(void* buf, size_t len, int flags = 0);
 
     int mFd;
     uint8_t mBuf[256];
@@ -75,8 +77,6 @@ struct Endpoint {
     uint32_t clientThread = 0;
     std::shared_ptr<Link> link;
     std::atomic<bool> busy{false};
-    // Whether a frame waits to be read.
-    bool pending() const;
     // Lets go of the endpoint, or keeps it when a frame came meanwhile (whose wake-up
     // another looper may have dropped while this one held it); true when kept.
     bool releaseOrKeep();
@@ -105,7 +105,7 @@ public:
 private:
     void watch(int epollFd, const Endpoint& e);
 
-    std::mutex mLock;
+    std::shared_mutex mLock;  // shared by lookups, which every direct call makes
     uint64_t mNextId = 1;
     std::vector<int> mLoopers;
     std::unordered_map<uint64_t, std::shared_ptr<Endpoint>> mEndpoints;

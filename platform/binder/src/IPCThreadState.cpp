@@ -771,7 +771,6 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
     direct::Registry& registry = direct::Registry::self();
     const std::shared_ptr<direct::Endpoint> e = registry.find(id);
     if (e == nullptr || e->busy.exchange(true)) return;
-    if (!e->pending() && !e->releaseOrKeep()) return;  // a wake-up another looper took
     StatusSlot* slot = statusSlot();
     uint32_t expected = LOOPER_FREE;
     if (slot != nullptr && !__atomic_compare_exchange_n(&slot->state, &expected, uint32_t(LOOPER_DIRECT), false,
@@ -783,11 +782,16 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
         if (readFrame(&f)) executeCommand(f);
         return;
     }
-    if (registry.freeLoopers.load() == 0) mProcess->spawnForDirectCalls();
     mUsedDaemon = false;
+    bool spawned = false;
     for (;;) {
         direct::Stream::Frame f;
-        const direct::Stream::Result r = e->stream.read(&f, sizeof(ReceivedBuffer));
+        const direct::Stream::Result r = e->stream.read(&f, sizeof(ReceivedBuffer), false);
+        if (r == direct::Stream::Result::kNothing) {
+            // A wake-up another looper served already.
+            if (e->releaseOrKeep()) continue;
+            break;
+        }
         DirectCall call;
         memcpy(&call, f.fixed, sizeof call);
         // Only calls, framed as sent, from a writer the kernel names.
@@ -797,8 +801,9 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
             registry.close(e);
             break;
         }
-        serveDirectCall(e.get(), f.block, f.fixed, call.dataSize, f.pid, f.euid);
-        if (!e->releaseOrKeep()) break;
+        if (!spawned && registry.freeLoopers.load() == 0) mProcess->spawnForDirectCalls();
+        spawned = true;
+        if (!serveDirectCall(e, f.block, f.fixed, call.dataSize, f.pid, f.euid)) break;
     }
     if (slot != nullptr) {
         __atomic_store_n(&slot->state, uint32_t(LOOPER_FREE), __ATOMIC_SEQ_CST);
@@ -807,16 +812,16 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
     }
 }
 
-void IPCThreadState::serveDirectCall(direct::Endpoint* e, void* block, const uint8_t* fixed, size_t dataSize,
-                                     pid_t pid, uid_t euid) {
+bool IPCThreadState::serveDirectCall(const std::shared_ptr<direct::Endpoint>& e, void* block, const uint8_t* fixed,
+                                     size_t dataSize, pid_t pid, uid_t euid) {
     DirectCall call;
     memcpy(&call, fixed, sizeof call);
-    const sp<BBinder> target = direct::Registry::self().object(e, call.object);
+    const sp<BBinder> target = direct::Registry::self().object(e.get(), call.object);
     if (target == nullptr) {
         free(block);
-        replyDirect(e, Parcel(), kDirectUnknownObject);
-        return;
+        return replyDirect(e, Parcel(), kDirectUnknownObject);
     }
+    bool kept;
     if (!transport::enterHandler()) transport::park();
     {
         Parcel buffer;
@@ -837,7 +842,7 @@ void IPCThreadState::serveDirectCall(direct::Endpoint* e, void* block, const uin
         mCallingUid = euid;
         mLastTransactionBinderFlags = int32_t(call.flags);
         mServing++;
-        mServingDirect = e;
+        mServingDirect = e.get();
         mDirectDepth = mServing;
         mWoke = false;
 
@@ -853,12 +858,13 @@ void IPCThreadState::serveDirectCall(direct::Endpoint* e, void* block, const uin
         mStrictModePolicy = savedPolicy;
         mLastTransactionBinderFlags = savedFlags;
         writeSlot(slot, [](StatusSlot* w) { storeShared(&w->serveProcess, 0u); });
-        replyDirect(e, reply, error < NO_ERROR ? error : NO_ERROR);
+        kept = replyDirect(e, reply, error < NO_ERROR ? error : NO_ERROR);
     }
     transport::leaveHandler();
+    return kept;
 }
 
-void IPCThreadState::replyDirect(direct::Endpoint* e, const Parcel& reply, status_t status) {
+bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, const Parcel& reply, status_t status) {
     int32_t wireStatus = status;
     size_t dataSize = 0;
     if (status == NO_ERROR) {
@@ -884,8 +890,14 @@ void IPCThreadState::replyDirect(direct::Endpoint* e, const Parcel& reply, statu
     iovec iov[3] = {{&head, sizeof head},
                     {const_cast<uint8_t*>(reply.ipcData()), dataSize},
                     {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize}};
-    // A caller that went away closes its end; the endpoint then ends at its next read.
-    transport::writeAll(e->stream.fd(), iov, 3);
+    // The caller's next call comes only after this reply, and its wake-up must find the
+    // endpoint free; bytes already read of it stay this looper's to serve.
+    const bool keep = e->stream.buffered();
+    if (!keep) e->busy.store(false);
+    if (transport::writeAll(e->stream.fd(), iov, 3)) return keep;
+    // The caller has gone: the endpoint ends, here or with the looper that took its end.
+    if (keep || !e->busy.exchange(true)) direct::Registry::self().close(e);
+    return false;
 }
 
 void IPCThreadState::beforeDaemonCall(uint32_t flags) {

@@ -112,9 +112,11 @@ private:
     void dropDirectSocket(uint32_t process);
     // Serves the endpoint `id` that woke this looper, if it can take it.
     void serveDirect(uint64_t id, int ownEpoll);
-    void serveDirectCall(direct::Endpoint* e, void* block, const uint8_t* fixed, size_t dataSize, pid_t pid,
-                         uid_t euid);
-    void replyDirect(direct::Endpoint* e, const Parcel& reply, status_t status);
+    // Both return whether the looper still holds the endpoint (it has read bytes of the
+    // caller's next frame); otherwise it let go of it just before the reply went out.
+    bool serveDirectCall(const std::shared_ptr<direct::Endpoint>& e, void* block, const uint8_t* fixed,
+                         size_t dataSize, pid_t pid, uid_t euid);
+    bool replyDirect(const std::shared_ptr<direct::Endpoint>& e, const Parcel& reply, status_t status);
     // A daemon call made while serving a direct call names that call's caller, whose
     // thread may then take call-backs through the daemon.
     void beforeDaemonCall(uint32_t flags);
