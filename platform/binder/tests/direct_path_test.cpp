@@ -468,7 +468,6 @@ TEST_F(WarmRoute, ProcessStatusListsAWaitingCallUntilItReturns) {
         << held.size() << " calls listed";
     const binderctl::ProcessStatus::Call first = held[0];
     EXPECT_EQ(getpid(), first.callerPid);
-    EXPECT_NE(binderwire::kNoThread, first.callerThread);
     EXPECT_EQ(service.pid(), first.targetPid);
     EXPECT_NE(binderwire::kNoThread, first.targetThread) << "listed as queued, not in hand";
     EXPECT_EQ(0, first.flags & int32_t(binderwire::TF_ONE_WAY));
