@@ -143,7 +143,9 @@ std::string formatProcessStatus(const ProcessStatus& status, std::string (*nameO
             const std::string caller = (c.flags & binderwire::TF_ONE_WAY) != 0 ? "(one-way)"
                                        : c.callerPid == 0 ? "(caller gone)"
                                                           : endpoint(c.callerPid, c.callerThread);
-            const char* state = c.targetThread == binderwire::kNoThread ? "queued" : "in hand";
+            const char* state = (c.flags & binderwire::TF_DIRECT) != 0 ? "direct"
+                                : c.targetThread == binderwire::kNoThread ? "queued"
+                                                                          : "in hand";
             const std::string waited = format("%lld.%03lld s", static_cast<long long>(c.waitedMs / 1000),
                                               static_cast<long long>(c.waitedMs % 1000));
             out += format("  %-24s %-24s %10s %-8s %10s  %s\n", caller.c_str(),

@@ -493,6 +493,8 @@ void Driver::reapClosed() {
                 closeLater(th->conn);
             }
             c->proc = nullptr;
+            dropLinks(p);
+            dropStatusPage(p);
             mProcesses.erase(p->id);
         } else if (c->state == Conn::State::kThread && c->thread != nullptr) {
             removeThread(c->thread);
@@ -553,7 +555,9 @@ void Driver::handleFrame(Conn* c, DecodedFrame& f) {
             if (th->looper) return;
             th->looper = true;
             if (f.command == CMD_REGISTER_LOOPER) {
-                if (p->requested > 0) p->requested--;
+                // The process also starts loopers for direct calls, and declines a request
+                // that would pass its maximum: any new looper ends the request.
+                p->requested = 0;
                 p->started++;
                 th->spawned = true;
             }
@@ -561,6 +565,12 @@ void Driver::handleFrame(Conn* c, DecodedFrame& f) {
         case CMD_EXIT_LOOPER:
             takeIdle(th);
             th->looper = false;
+            return;
+        case CMD_LOOPER_READY:
+            return onLooperReady(th);
+        case CMD_DIRECT_PARENT:
+            th->hasParent = true;
+            th->parent = loadStruct<DirectParent>(f.fixed);
             return;
         default:
             return protocolError(c, "unexpected command");
@@ -584,6 +594,12 @@ void Driver::handleHello(Conn* c, const DecodedFrame& f) {
         c->proc = p;
         c->state = Conn::State::kProcess;
         reply.processId = p->id;
+        FdSet page;
+        makeStatusPage(p, &page);
+        FrameHeader h{uint32_t(sizeof h + sizeof reply), EVT_HELLO_REPLY};
+        const iovec iov[2] = {{&h, sizeof h}, {&reply, sizeof reply}};
+        send(c, iov, 2, &page);
+        return;
     } else if (hello.role == ROLE_THREAD) {
         auto it = mProcesses.find(hello.processId);
         Process* p = it == mProcesses.end() ? nullptr : it->second.get();
@@ -594,11 +610,15 @@ void Driver::handleHello(Conn* c, const DecodedFrame& f) {
         auto th = std::make_unique<Thread>();
         th->conn = c;
         th->proc = p;
+        // The lowest slot no live thread has.
+        std::vector<bool> used(kMaxThreadsPerProcess, false);
+        for (const auto& other : p->threads) used[other->slot] = true;
+        while (used[th->slot]) th->slot++;
         c->thread = th.get();
         c->proc = p;
         c->state = Conn::State::kThread;
+        reply.processId = th->slot;
         p->threads.push_back(std::move(th));
-        reply.processId = p->id;
     } else {
         return refuse(kBadProtocol, "unknown role");
     }
@@ -643,7 +663,11 @@ void Driver::onProcessCommand(Process* p, Thread* th, const DecodedFrame& f) {
 // Transactions
 
 void Driver::onTransaction(Thread* th, DecodedFrame& f) {
-    const TransactionRequest tr = loadStruct<TransactionRequest>(f.fixed);
+    TransactionRequest tr = loadStruct<TransactionRequest>(f.fixed);
+    const bool wantsDirect = (tr.flags & TF_DIRECT) != 0;
+    tr.flags &= ~uint32_t(TF_DIRECT);
+    const bool hadParent = th->hasParent;
+    th->hasParent = false;
     Process* s = th->proc;
     Conn* c = th->conn;
     const bool oneway = (tr.flags & TF_ONE_WAY) != 0;
@@ -741,11 +765,20 @@ void Driver::onTransaction(Thread* th, DecodedFrame& f) {
     x->from = th;
     x->fromParent = th->stack;
     // A call made while handling an incoming one goes to the thread of the target
-    // process that waits in this chain (the deepest), so call-backs need no pool.
+    // process that waits in this chain (the deepest), so call-backs need no pool. A chain
+    // may begin with a direct call, which its receiver names (CMD_DIRECT_PARENT).
     Thread* chain = nullptr;
-    for (Txn* y = th->stack; y != nullptr; y = y->fromParent)
-        if (y->from != nullptr && y->from->proc == t) chain = y->from;
+    if (hadParent && th->stack == nullptr) {
+        x->directParentProcess = th->parent.process;
+        x->directParentThread = th->parent.thread;
+    }
+    for (Txn* y = x; y != nullptr; y = y->fromParent) {
+        if (y != x && y->from != nullptr && y->from->proc == t) chain = y->from;
+        if (Thread* d = directParentOf(y, t)) chain = d;
+    }
     th->stack = x;
+    if (wantsDirect && chain == nullptr && th->stack->fromParent == nullptr && f.objectCount == 0)
+        setupDirect(th, n, x);
     if (chain != nullptr)
         deliverToThread(chain, x, iov, 4);
     else
@@ -753,9 +786,7 @@ void Driver::onTransaction(Thread* th, DecodedFrame& f) {
 }
 
 void Driver::deliverToProcess(Process* p, Txn* t, const iovec* iov, int count) {
-    if (!p->idle.empty()) {
-        Thread* l = p->idle.back();
-        takeIdle(l);
+    if (Thread* l = claimIdle(p)) {
         maybeSpawn(p, l);
         deliverToThread(l, t, iov, count);
         dropFrame(t);
@@ -773,6 +804,12 @@ void Driver::deliverToProcess(Process* p, Txn* t, const iovec* iov, int count) {
 }
 
 bool Driver::deliverToThread(Thread* th, Txn* t, const iovec* iov, int count) {
+    if (t->hasAccept) {
+        t->hasAccept = false;
+        FrameHeader h{uint32_t(sizeof h + sizeof t->accept), EVT_DIRECT_ACCEPT};
+        const iovec a[2] = {{&h, sizeof h}, {&t->accept, sizeof t->accept}};
+        send(th->conn, a, 2, &t->serverEnd);
+    }
     if (t->oneway) {
         th->async = t;
     } else {
@@ -806,19 +843,24 @@ void Driver::becomeIdle(Thread* th) {
         !th->deathsInHand.empty() || th->noticesInHand > 0 || th->conn->closing)
         return;
     Process* p = th->proc;
-    if (!p->notices.empty()) {
-        flushNotices(th);
-        return;
-    }
-    if (!p->todo.empty()) {
-        Work w = p->todo.front();
-        p->todo.pop_front();
-        maybeSpawn(p, th);
-        deliverWork(th, w);
-        return;
-    }
     th->idle = true;
     p->idle.push_back(th);
+    drainTodo(p);
+}
+
+void Driver::drainTodo(Process* p) {
+    while (!p->notices.empty() || !p->todo.empty()) {
+        Thread* l = claimIdle(p);
+        if (l == nullptr) return;
+        if (!p->notices.empty()) {
+            flushNotices(l);
+            continue;
+        }
+        Work w = p->todo.front();
+        p->todo.pop_front();
+        maybeSpawn(p, l);
+        deliverWork(l, w);
+    }
 }
 
 void Driver::deliverWork(Thread* th, Work& w) {
@@ -852,9 +894,7 @@ void Driver::sendNotice(Process* p, const NodeRelease& nr) {
     p->notices.insert(p->notices.end(), hb, hb + sizeof h);
     p->notices.insert(p->notices.end(), nb, nb + sizeof nr);
     p->noticeCount++;
-    if (!p->idle.empty()) {
-        Thread* l = p->idle.back();
-        takeIdle(l);
+    if (Thread* l = claimIdle(p)) {
         flushNotices(l);
         return;
     }
@@ -889,6 +929,7 @@ void Driver::sendComplete(Thread* th, int32_t status) {
 
 void Driver::onReply(Thread* th, DecodedFrame& f) {
     const ReplyRequest rr = loadStruct<ReplyRequest>(f.fixed);
+    if (th->hasParent) return onDirectReply(th, rr, f);
     Txn* t = th->stack;
     if (t == nullptr || t->to != th) return protocolError(th->conn, "reply without a transaction");
     th->stack = t->toParent;
@@ -916,6 +957,7 @@ void Driver::onReply(Thread* th, DecodedFrame& f) {
             }
         }
         unlinkFromSender(a, t);
+        finishDirect(a, t, status == 0);
         freeTxn(t);
         if (status == 0) {
             const uint32_t token =
@@ -931,6 +973,40 @@ void Driver::onReply(Thread* th, DecodedFrame& f) {
     if (f.objectCount > 0) sendComplete(th, 0);
     popFailed(th);
     becomeIdle(th);
+}
+
+// The reply of a direct call that carries objects: translated here and given to the
+// caller's thread, which waits for it on its daemon connection.
+void Driver::onDirectReply(Thread* th, const ReplyRequest& rr, DecodedFrame& f) {
+    th->hasParent = false;
+    Process* s = th->proc;
+    FdSet fds = std::move(th->conn->frameFds);
+    const char* malformed = checkObjects(f.data, f.dataSize, f.offsets, f.objectCount);
+    const bool structureOk = malformed == nullptr;
+    Thread* a = directCallerOf(th);
+    if (a == nullptr) {
+        logOnce(th->conn, "pid %d: reply to a direct call that no thread waits for", int(s->pid));
+        if (structureOk) absorbObjects(s, f.data, f.dataSize, f.offsets, f.objectCount);
+    } else {
+        int32_t status = rr.status;
+        if (status == 0) {
+            const char* bad = structureOk ? checkTranslatable(s, a->proc, f.data, f.dataSize, f.offsets,
+                                                              f.objectCount, fds.size(), true)
+                                          : malformed;
+            if (bad != nullptr) {
+                logOnce(th->conn, "pid %d: reply refused: %s", int(s->pid), bad);
+                if (structureOk) absorbObjects(s, f.data, f.dataSize, f.offsets, f.objectCount);
+                status = kFailedTransaction;
+            }
+        }
+        if (status == 0) {
+            const uint32_t token = translate(s, a->proc, const_cast<uint8_t*>(f.data), f.offsets, f.objectCount);
+            sendReply(a, 0, f.data, f.dataSize, f.offsets, f.objectCount, token, &fds);
+        } else {
+            sendReply(a, status, nullptr, 0, nullptr, 0, 0);
+        }
+    }
+    if (f.objectCount > 0) sendComplete(th, 0);
 }
 
 void Driver::unlinkFromSender(Thread* from, Txn* t) {
@@ -968,8 +1044,13 @@ void Driver::onOnewayDone(Thread* th) {
     if (th->async == nullptr) return protocolError(th->conn, "one-way done without a one-way call");
     if (Txn* next = endOneway(th)) {
         const iovec iov = {next->frame.data(), next->frame.size()};
-        deliverToThread(th, next, &iov, 1);
-        dropFrame(next);
+        // The thread may have taken a direct call since it reported the one-way call done.
+        if (!th->looper || claimLooper(th)) {
+            deliverToThread(th, next, &iov, 1);
+            dropFrame(next);
+        } else {
+            deliverToProcess(th->proc, next, &iov, 1);
+        }
         return;
     }
     becomeIdle(th);
@@ -993,9 +1074,7 @@ void Driver::queueDeath(Ref* r, uint64_t cookie) {
     if (p->isServiceManager || p->dead) return;
     r->deathsInFlight++;
     Work w{Work::kDeath, nullptr, r, cookie};
-    if (!p->idle.empty()) {
-        Thread* l = p->idle.back();
-        takeIdle(l);
+    if (Thread* l = claimIdle(p)) {
         maybeSpawn(p, l);
         deliverWork(l, w);
         return;
@@ -1055,6 +1134,8 @@ void Driver::dropFrame(Txn* t) {
 void Driver::freeTxn(Txn* t) {
     dropFrame(t);
     t->fds.reset();
+    t->serverEnd.reset();
+    t->clientEnd.reset();
     t->nextFree = mFreeTxns;
     mFreeTxns = t;
 }
@@ -1163,6 +1244,7 @@ Node* Driver::nodeFor(Process* owner, uint64_t ptr, uint64_t cookie) {
     auto it = owner->nodes.find(ptr);
     if (it != owner->nodes.end()) return it->second;
     auto node = std::make_unique<Node>();
+    node->serial = mNextNodeSerial++;
     node->owner = owner;
     node->ptr = ptr;
     node->cookie = cookie;

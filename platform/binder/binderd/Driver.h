@@ -57,6 +57,18 @@ struct Txn {
     size_t bytes = 0;            // taken from the target's receive area
     std::vector<uint8_t> frame;  // the EVT_TRANSACTION frame while it waits in a queue
     binderwire::FdSet fds;       // the descriptors that go with it
+    // A direct route set up by this call (TF_DIRECT): the receiver gets `accept` (and the
+    // socket's receiving end, when new) before the transaction; the caller gets its
+    // route (and the sending end) with a successful reply.
+    bool hasAccept = false;
+    binderwire::DirectAccept accept{};
+    binderwire::FdSet serverEnd;
+    binderwire::FdSet clientEnd;
+    uint32_t directObject = 0;  // the node's number on the caller's link to the target
+    // The direct call its sender was serving when it made this one (CMD_DIRECT_PARENT):
+    // that caller's thread waits in the chain too.
+    uint32_t directParentProcess = 0;
+    uint32_t directParentThread = 0;
     Txn* nextFree = nullptr;
 };
 
@@ -72,6 +84,7 @@ inline int64_t monotonicMs() {
 void stampSent(Txn* t, uint32_t code);
 
 struct Node {
+    uint64_t serial = 0;       // never reused: names the node on direct links
     Process* owner = nullptr;  // null once the owner has died
     uint64_t ptr = 0;
     uint64_t cookie = 0;
@@ -103,6 +116,10 @@ struct Work {
 struct Thread {
     Conn* conn = nullptr;
     Process* proc = nullptr;
+    uint32_t slot = 0;  // its slot in the status page, stable while it lives
+    std::vector<uint32_t> directTo;  // processes it has a direct socket to
+    bool hasParent = false;          // CMD_DIRECT_PARENT came for its next transaction
+    binderwire::DirectParent parent{};
     Txn* stack = nullptr;
     bool looper = false;
     bool idle = false;     // in proc->idle
@@ -110,6 +127,13 @@ struct Thread {
     bool spawned = false;  // started on the daemon's request
     std::vector<std::pair<Ref*, uint64_t>> deathsInHand;
     uint32_t noticesInHand = 0;
+};
+
+// The nodes of one process that another may call directly, numbered from 1 in the
+// order the caller first reached them.
+struct DirectLink {
+    std::unordered_map<uint64_t, uint32_t> numbers;  // node serial -> number
+    std::vector<uint64_t> serials;                  // number - 1 -> node serial
 };
 
 struct Process {
@@ -136,6 +160,9 @@ struct Process {
     size_t incomingBytes = 0;  // their bytes, and those of the one-way calls among them
     size_t onewayBytes = 0;
     std::unordered_map<uint32_t, std::vector<Node*>> pinnedBuffers;
+    binderwire::StatusPage* page = nullptr;  // shared with the process; null if it could not be made
+    std::unordered_map<uint32_t, DirectLink> linksTo;  // by the target process's id
+    std::vector<uint32_t> linkedFrom;  // processes with a link to this one
 };
 
 struct ServiceEntry {
@@ -208,6 +235,7 @@ private:
     // Threads and process work
     void onTransaction(Thread* th, DecodedFrame& f);
     void onReply(Thread* th, DecodedFrame& f);
+    void onDirectReply(Thread* th, const binderwire::ReplyRequest& rr, DecodedFrame& f);
     void onOnewayDone(Thread* th);
     // Ends the one-way call th is handling; returns the next one queued on the same node,
     // or null when there is none (the node then takes the next one-way call at once).
@@ -256,6 +284,32 @@ private:
     void removeThread(Thread* th);
     void unwindThread(Thread* th);
 
+    // Direct path (Direct.cpp)
+    // Makes the status page of a new process; the descriptor goes with the hello reply.
+    void makeStatusPage(Process* p, binderwire::FdSet* fd);
+    void dropStatusPage(Process* p);
+    // A looper free for daemon work: taken from p's idle loopers, its page slot claimed.
+    // Null when there is none; if some are only busy with direct calls, the page asks the
+    // first to finish for CMD_LOOPER_READY.
+    Thread* claimIdle(Process* p);
+    bool claimLooper(Thread* th);
+    // Sets up the direct route of a TF_DIRECT transaction x from th to node n.
+    void setupDirect(Thread* th, Node* n, Txn* x);
+    // Gives the caller its route with the reply, or closes the unused socket end.
+    void finishDirect(Thread* caller, Txn* t, bool ok);
+    // The thread of `target` that waits in the direct call t's sender was serving, when
+    // the sender's claim (CMD_DIRECT_PARENT) holds.
+    Thread* directParentOf(const Txn* t, Process* target);
+    // The thread whose direct call th serves, as th names it (CMD_DIRECT_PARENT), when
+    // the claim holds.
+    Thread* directCallerOf(Thread* th);
+    bool waitsDirectlyOn(Thread* caller, Process* callee) const;
+    Thread* threadBySlot(Process* p, uint32_t slot) const;
+    void dropLinks(Process* p);
+    void onLooperReady(Thread* th);
+    // Delivers queued work to free loopers while there is both.
+    void drainTodo(Process* p);
+
     // Service manager
     void serviceManagerCall(Thread* th, const binderwire::TransactionRequest& tr, DecodedFrame& f);
     int32_t serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8_t* data, size_t dataSize,
@@ -287,6 +341,7 @@ private:
     int64_t mAcceptPausedUntil = 0;              // monotonic ms; 0 while accepting
     int64_t mNextAcceptLog = 0;
     uint32_t mNextProcessId = 1;
+    uint64_t mNextNodeSerial = 1;
     uint32_t mNextToken = 1;
     std::unordered_map<uint32_t, std::unique_ptr<Process>> mProcesses;
     std::unordered_map<Node*, std::unique_ptr<Node>> mAllNodes;

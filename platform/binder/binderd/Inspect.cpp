@@ -91,6 +91,35 @@ void forEachIncoming(const Thread* th, Visit visit) {
     }
 }
 
+// A thread's direct call in flight as its status-page slot shows it, read consistently
+// (the thread rewrites it at every call).
+struct DirectCallView {
+    uint32_t process = 0, object = 0, code = 0, serveProcess = 0, serveThread = 0;
+    int64_t sentMs = 0;
+};
+
+DirectCallView readSlot(const StatusSlot& slot) {
+    DirectCallView v;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // Sequentially consistent loads: none moves outside the two reads of `seq`.
+        const uint32_t before = __atomic_load_n(&slot.seq, __ATOMIC_SEQ_CST);
+        if (before & 1) continue;
+        v.process = __atomic_load_n(&slot.callProcess, __ATOMIC_SEQ_CST);
+        v.object = __atomic_load_n(&slot.callObject, __ATOMIC_SEQ_CST);
+        v.code = __atomic_load_n(&slot.callCode, __ATOMIC_SEQ_CST);
+        v.sentMs = __atomic_load_n(&slot.callSentMs, __ATOMIC_SEQ_CST);
+        v.serveProcess = __atomic_load_n(&slot.serveProcess, __ATOMIC_SEQ_CST);
+        v.serveThread = __atomic_load_n(&slot.serveThread, __ATOMIC_SEQ_CST);
+        if (__atomic_load_n(&slot.seq, __ATOMIC_SEQ_CST) == before) return v;
+    }
+    return DirectCallView{};
+}
+
+DirectCallView slotOf(const Thread* th) {
+    const StatusPage* page = th->proc->page;
+    return page != nullptr ? readSlot(page->slots[th->slot]) : DirectCallView{};
+}
+
 }  // namespace
 
 void stampSent(Txn* t, uint32_t code) {
@@ -117,10 +146,11 @@ void Driver::writeProcessStatus(std::vector<uint8_t>* reply) const {
         if (!w.record()) break;
         int32_t busy = 0, idle = 0;
         for (const auto& th : p->threads) {
-            bool handling = th->async != nullptr;
+            const bool direct = slotOf(th.get()).serveProcess != 0;
+            bool handling = th->async != nullptr || direct;
             forEachIncoming(th.get(), [&](const Txn*) { handling = true; });
             busy += handling ? 1 : 0;
-            idle += th->idle ? 1 : 0;
+            idle += th->idle && !direct ? 1 : 0;
         }
         w.int32(int32_t(p->pid));
         w.int32(int32_t(p->anchor != nullptr ? p->anchor->uid : mOwnUid));
@@ -150,6 +180,36 @@ void Driver::writeProcessStatus(std::vector<uint8_t>* reply) const {
         }
         for (const Work& work : p->todo)
             if (work.kind == Work::kTransaction) call(work.txn, p, nullptr);
+    }
+    // Calls on the direct path, as the callers' status pages show them.
+    for (const Process* p : live) {
+        for (const auto& th : p->threads) {
+            const DirectCallView v = slotOf(th.get());
+            if (v.process == 0) continue;
+            auto target = mProcesses.find(v.process);
+            if (target == mProcesses.end() || target->second->dead || !w.record()) continue;
+            const Process* t = target->second.get();
+            const Thread* to = nullptr;
+            for (const auto& other : t->threads) {
+                const DirectCallView o = slotOf(other.get());
+                if (o.serveProcess == p->id && o.serveThread == th->slot) to = other.get();
+            }
+            const Node* node = nullptr;
+            auto link = p->linksTo.find(t->id);
+            if (link != p->linksTo.end() && v.object >= 1 && v.object <= link->second.serials.size()) {
+                const uint64_t serial = link->second.serials[v.object - 1];
+                for (const auto& entry : t->nodes)
+                    if (entry.second->serial == serial) node = entry.second;
+            }
+            w.int32(int32_t(p->pid));
+            w.int32(threadNumber(th.get()));
+            w.int32(int32_t(t->pid));
+            w.int32(threadNumber(to));
+            w.int32(int32_t(v.code));
+            w.int32(int32_t(TF_DIRECT));
+            w.int64(now - v.sentMs);
+            w.string16(node != nullptr ? nameOf(node) : nullptr);
+        }
     }
 
     w.beginSection();

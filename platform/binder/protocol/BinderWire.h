@@ -14,7 +14,7 @@
 namespace binderwire {
 
 constexpr uint32_t kMagic = 0x44524e42;  // "BNRD"
-constexpr uint32_t kProtocolVersion = 1;
+constexpr uint32_t kProtocolVersion = 2;
 
 // Limits, all in one place.
 // Data plus offsets of one transaction or reply: libbinder's receive area.
@@ -53,6 +53,9 @@ enum : uint32_t {
     TF_ROOT_OBJECT = 0x04,
     TF_STATUS_CODE = 0x08,
     TF_ACCEPT_FDS = 0x10,
+    // CMD_TRANSACTION: the sender asks to call this handle directly from now on (see
+    // EVT_DIRECT_ROUTE). Never passed on to the receiver.
+    TF_DIRECT = 0x100,
 };
 
 enum Command : uint32_t {
@@ -71,6 +74,8 @@ enum Command : uint32_t {
     CMD_FREE_BUFFER = 12,       // BufferToken
     CMD_SET_MAX_THREADS = 13,   // MaxThreads
     CMD_NOTICE_DONE = 14,       // no payload: one EVT_RELEASE_NODE has been handled
+    CMD_DIRECT_PARENT = 15,     // DirectParent: the next transaction is made while serving that direct call
+    CMD_LOOPER_READY = 16,      // no payload: a looper finished a direct call while the daemon had work waiting
 
     // daemon -> library
     EVT_HELLO_REPLY = 101,           // HelloReply
@@ -80,6 +85,13 @@ enum Command : uint32_t {
     EVT_RELEASE_NODE = 105,          // NodeRelease: give back `count` object holds
     EVT_SPAWN_LOOPER = 106,          // no payload
     EVT_DEAD_BINDER = 107,           // HandleCookie
+    EVT_DIRECT_ROUTE = 108,          // DirectRoute (+ a socket when `socket` is 1); precedes the EVT_REPLY
+    EVT_DIRECT_ACCEPT = 109,         // DirectAccept (+ a socket when `socket` is 1); precedes the EVT_TRANSACTION
+
+    // on a direct socket (between two processes, not through the daemon)
+    DIRECT_CALL = 201,   // DirectCall + data: a synchronous call without objects
+    DIRECT_REPLY = 202,  // DirectReply + data
+    DIRECT_WAKE = 203,   // no payload: read the daemon connection too until the reply comes
 };
 
 struct FrameHeader {
@@ -141,6 +153,82 @@ struct ReplyEvent {
     uint32_t reserved;
 };
 
+// The caller thread of a direct call: its process id and thread slot (HelloReply of a
+// thread connection).
+struct DirectParent {
+    uint32_t process;
+    uint32_t thread;
+};
+
+// The caller may call the handle it just called directly: object `object` of process
+// `process`, over the socket it has (or gets with this frame) to that process.
+struct DirectRoute {
+    uint32_t process;
+    uint32_t object;
+    uint32_t socket;  // 1: this frame brings the thread's socket to `process`
+    uint32_t reserved;
+};
+
+// The receiver of the transaction that follows: on the direct link from process
+// `clientProcess`, object number `object` is the node (`ptr`, `cookie`); with `socket`,
+// this frame brings the receiving end of a socket from thread `clientThread` of it.
+struct DirectAccept {
+    uint64_t ptr;
+    uint64_t cookie;
+    uint32_t clientProcess;
+    uint32_t clientThread;
+    uint32_t object;
+    uint32_t socket;
+};
+
+struct DirectCall {
+    uint32_t object;
+    uint32_t code;
+    uint32_t flags;
+    uint32_t dataSize;
+};
+
+struct DirectReply {
+    int32_t status;  // non-zero: a status-only reply, or kDirectUnknownObject / kDirectReplyThroughDaemon
+    uint32_t dataSize;
+};
+
+// The direct receiver does not know the object (its route went stale): the call did not
+// run, and the caller makes it through the daemon.
+constexpr int32_t kDirectUnknownObject = int32_t(0x80000100);
+// The reply carries objects: it comes through the daemon, as an EVT_REPLY on the caller
+// thread's daemon connection.
+constexpr int32_t kDirectReplyThroughDaemon = int32_t(0x80000101);
+
+// The status page: a shared memory area per process, made by the daemon and mapped by
+// both. Each thread writes its own slot; the daemon reads them for the process status
+// (calls on the direct path) and to check the caller a CMD_DIRECT_PARENT names, and
+// shares each looper's `state` word with it to know which loopers are free.
+enum : uint32_t {
+    LOOPER_FREE = 0,    // waiting for work
+    LOOPER_DIRECT = 1,  // taken by the thread itself for a direct call
+    LOOPER_DAEMON = 2,  // taken by the daemon, which has sent it work
+};
+
+struct StatusSlot {
+    uint32_t state;  // LOOPER_*, changed only by compare-and-swap
+    uint32_t seq;    // odd while the thread writes the fields below
+    uint32_t callProcess;  // direct call in flight: the target process (0: none)
+    uint32_t callObject;
+    uint32_t callCode;
+    uint32_t serveProcess;  // direct call being served: the caller's process (0: none)
+    uint32_t serveThread;
+    uint32_t reserved;
+    int64_t callSentMs;  // monotonic
+    uint8_t pad[24];
+};
+
+struct StatusPage {
+    uint32_t wantLooper;  // set by the daemon: work waits for a looper taken by a direct call
+    uint8_t pad[60];
+    StatusSlot slots[kMaxThreadsPerProcess];
+};
+
 struct Status {
     int32_t status;
     uint32_t reserved;
@@ -187,6 +275,12 @@ static_assert(sizeof(HandleCookie) == 16, "wire layout");
 static_assert(sizeof(BufferToken) == 8, "wire layout");
 static_assert(sizeof(MaxThreads) == 8, "wire layout");
 static_assert(sizeof(NodeRelease) == 24, "wire layout");
+static_assert(sizeof(DirectParent) == 8, "wire layout");
+static_assert(sizeof(DirectRoute) == 16, "wire layout");
+static_assert(sizeof(DirectAccept) == 32, "wire layout");
+static_assert(sizeof(DirectCall) == 16, "wire layout");
+static_assert(sizeof(DirectReply) == 8, "wire layout");
+static_assert(sizeof(StatusSlot) == 64, "wire layout");
 
 constexpr size_t align8(size_t n) {
     return (n + 7) & ~size_t(7);
@@ -206,7 +300,10 @@ constexpr long fixedSize(uint32_t command) {
         case CMD_REGISTER_LOOPER:
         case CMD_EXIT_LOOPER:
         case CMD_NOTICE_DONE:
+        case CMD_LOOPER_READY:
             return 0;
+        case CMD_DIRECT_PARENT:
+            return sizeof(DirectParent);
         case CMD_RELEASE_HANDLE:
             return sizeof(HandleCount);
         case CMD_REQUEST_DEATH:
@@ -231,6 +328,16 @@ constexpr long fixedSize(uint32_t command) {
             return 0;
         case EVT_DEAD_BINDER:
             return sizeof(HandleCookie);
+        case EVT_DIRECT_ROUTE:
+            return sizeof(DirectRoute);
+        case EVT_DIRECT_ACCEPT:
+            return sizeof(DirectAccept);
+        case DIRECT_CALL:
+            return sizeof(DirectCall);
+        case DIRECT_REPLY:
+            return sizeof(DirectReply);
+        case DIRECT_WAKE:
+            return 0;
         default:
             return -1;
     }

@@ -101,7 +101,7 @@ status_t BpBinder::dump(int fd, const Vector<String16>& args) {
 
 status_t BpBinder::transact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) {
     if (mAlive.load(std::memory_order_relaxed) == 0) return DEAD_OBJECT;
-    const status_t status = IPCThreadState::self()->transact(mHandle, code, data, reply, flags);
+    const status_t status = IPCThreadState::self()->transactProxy(this, code, data, reply, flags);
     if (status == DEAD_OBJECT) mAlive.store(0, std::memory_order_relaxed);
     return status;
 }

@@ -6,12 +6,16 @@
 #include <FlatBinderObject.h>
 #include <android/log.h>
 
+#include "Direct.h"
 #include "Transport.h"
 
 #include <FdPassing.h>
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,6 +63,29 @@ private:
     const uint64_t* mOffsets;
     std::vector<uint64_t> mCopy;
 };
+
+int64_t monotonicMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// A status-page slot is written by its own thread only; the daemon reads it between two
+// equal, even values of `seq`.
+template <class Write>
+void writeSlot(StatusSlot* slot, Write write) {
+    if (slot == nullptr) return;
+    const uint32_t seq = __atomic_load_n(&slot->seq, __ATOMIC_RELAXED);
+    __atomic_store_n(&slot->seq, seq + 1, __ATOMIC_SEQ_CST);
+    write(slot);
+    __atomic_store_n(&slot->seq, seq + 2, __ATOMIC_SEQ_CST);
+}
+
+// Sequentially consistent, so that no field write moves outside the odd sequence value.
+template <class T>
+void storeShared(T* field, T value) {
+    __atomic_store_n(field, value, __ATOMIC_SEQ_CST);
+}
 
 void closeAll(std::vector<int>* fds) {
     for (int fd : *fds) close(fd);
@@ -119,6 +146,7 @@ IPCThreadState::IPCThreadState()
 
 IPCThreadState::~IPCThreadState() {
     if (mSocket >= 0) close(mSocket);
+    if (mRouteFd >= 0) close(mRouteFd);
 }
 
 sp<ProcessState> IPCThreadState::process() {
@@ -176,7 +204,7 @@ bool IPCThreadState::ensureConnected() {
     if (!mProcess->isConnected()) return false;
     std::string error;
     mSocket = transport::connectDaemon(ProcessState::socketPath().c_str(), ROLE_THREAD, mProcess->mProcessId,
-                                       nullptr, &error);
+                                       &mSlot, &error);
     if (mSocket < 0) {
         // Refused (the process has as many thread connections as the daemon allows) or
         // unreachable: this call fails and the thread's next call tries again.
@@ -186,6 +214,13 @@ bool IPCThreadState::ensureConnected() {
         mConnectLogged = true;
         return false;
     }
+    // The slot may have been a gone thread's: it starts clean (the daemon reads a looper's
+    // state only once it has joined the pool).
+    writeSlot(statusSlot(), [](StatusSlot* w) {
+        storeShared(&w->callProcess, 0u);
+        storeShared(&w->serveProcess, 0u);
+        __atomic_store_n(&w->state, uint32_t(LOOPER_FREE), __ATOMIC_SEQ_CST);
+    });
     return true;
 }
 
@@ -205,6 +240,7 @@ status_t IPCThreadState::transact(int32_t handle, uint32_t code, const Parcel& d
     // A failure of this thread's own link is FAILED_TRANSACTION: only the daemon reports
     // the death of the remote object (DEAD_OBJECT), which the proxy then remembers.
     if (!ensureConnected()) return mProcess->isConnected() ? FAILED_TRANSACTION : NO_INIT;
+    if (mServingDirect != nullptr && mServing == mDirectDepth) beforeDaemonCall(flags);
     flags |= TF_ACCEPT_FDS;
     err = sendTransaction(handle, code, data, flags);
     if (err != NO_ERROR) return err;
@@ -360,8 +396,8 @@ status_t IPCThreadState::waitForResponse(Parcel* reply, bool oneway) {
                        &f.fds);
             return NO_ERROR;
         }
-        if (f.command != EVT_TRANSACTION) closeAll(&f.fds);
         if (f.command == EVT_TRANSACTION_COMPLETE && oneway) {
+            closeAll(&f.fds);
             Status st;
             memcpy(&st, f.payload, sizeof st);
             return st.status;
@@ -429,6 +465,8 @@ void IPCThreadState::freeBuffer(Parcel*, const uint8_t*, size_t, const size_t*, 
 status_t IPCThreadState::executeCommand(Frame& f) {
     // Once the process has begun to exit, binder threads take no new work: each piece
     // of user code runs between enterHandler() and leaveHandler().
+    std::vector<int> fds;
+    if (f.command == EVT_DIRECT_ROUTE || f.command == EVT_DIRECT_ACCEPT) fds.swap(f.fds);
     if (f.command != EVT_TRANSACTION) closeAll(&f.fds);
     switch (f.command) {
         case EVT_TRANSACTION:
@@ -440,12 +478,40 @@ status_t IPCThreadState::executeCommand(Frame& f) {
             if (!transport::enterHandler()) transport::park();
             mProcess->releaseLocalObject(nr.cookie, nr.count);
             transport::leaveHandler();
+            freeLooperSlot();
             sendSimple(CMD_NOTICE_DONE, nullptr, 0);
             return NO_ERROR;
         }
         case EVT_SPAWN_LOOPER:
-            mProcess->spawnPooledThread(false);
+            if (mProcess->mSpawned.load() < mProcess->mMaxThreads) mProcess->spawnPooledThread(false);
             return NO_ERROR;
+        case EVT_DIRECT_ROUTE: {
+            DirectRoute route;
+            memcpy(&route, f.payload, sizeof route);
+            if (mRouteFd >= 0) close(mRouteFd);
+            mRouteFd = -1;
+            if (route.socket == 1 && fds.size() == 1) {
+                mRouteFd = fds[0];
+                fds.clear();
+            }
+            mRouteArrived = true;
+            mRouteProcess = route.process;
+            mRouteObject = route.object;
+            closeAll(&fds);
+            return NO_ERROR;
+        }
+        case EVT_DIRECT_ACCEPT: {
+            DirectAccept accept;
+            memcpy(&accept, f.payload, sizeof accept);
+            int fd = -1;
+            if (accept.socket == 1 && fds.size() == 1) {
+                fd = fds[0];
+                fds.clear();
+            }
+            closeAll(&fds);
+            direct::Registry::self().accept(accept, fd);
+            return NO_ERROR;
+        }
         case EVT_DEAD_BINDER: {
             HandleCookie hc;
             memcpy(&hc, f.payload, sizeof hc);
@@ -454,6 +520,7 @@ status_t IPCThreadState::executeCommand(Frame& f) {
             if (proxy != nullptr) proxy->sendObituary();
             proxy.clear();
             transport::leaveHandler();
+            freeLooperSlot();
             sendSimple(CMD_DEAD_BINDER_DONE, &hc, sizeof hc);
             return NO_ERROR;
         }
@@ -489,33 +556,361 @@ void IPCThreadState::executeTransaction(Frame& f) {
         mLastTransactionBinderFlags = int32_t(ev.flags);
 
         Parcel reply;
+        mServing++;
         if (ev.target != 0) {
             sp<BBinder> b(reinterpret_cast<BBinder*>(uintptr_t(ev.cookie)));
             error = b->transact(ev.code, buffer, &reply, ev.flags);
         } else {
             error = UNKNOWN_TRANSACTION;
         }
+        mServing--;
 
         mCallingPid = savedPid;
         mCallingUid = savedUid;
         mStrictModePolicy = savedPolicy;
         mLastTransactionBinderFlags = savedFlags;
-        if (!oneway) sendReply(reply, error < NO_ERROR ? error : NO_ERROR);
+        if (!oneway) {
+            freeLooperSlot();
+            sendReply(reply, error < NO_ERROR ? error : NO_ERROR);
+        }
     }
     transport::leaveHandler();
-    if (oneway) sendSimple(CMD_ONEWAY_DONE, nullptr, 0);
+    if (oneway) {
+        freeLooperSlot();
+        sendSimple(CMD_ONEWAY_DONE, nullptr, 0);
+    }
 }
 
 void IPCThreadState::joinThreadPool(bool isMain) {
-    if (!ensureConnected()) return;
-    mStop = false;
-    if (sendSimple(isMain ? CMD_ENTER_LOOPER : CMD_REGISTER_LOOPER, nullptr, 0) != NO_ERROR) return;
-    while (!mStop) {
-        Frame f;
-        if (!readFrame(&f)) break;
-        executeCommand(f);
+    if (!isMain) mProcess->mSpawnPending = false;
+    if (!ensureConnected()) {
+        if (!isMain) mProcess->mSpawned--;
+        return;
     }
-    sendSimple(CMD_EXIT_LOOPER, nullptr, 0);
+    mStop = false;
+    mLooper = true;
+    direct::Registry& registry = direct::Registry::self();
+    // This thread's work from the daemon comes on its connection; direct calls on the
+    // process's endpoints, which any free looper serves.
+    const int events = mProcess->mStatusPage != nullptr ? registry.addLooper(mSocket) : -1;
+    if (sendSimple(isMain ? CMD_ENTER_LOOPER : CMD_REGISTER_LOOPER, nullptr, 0) == NO_ERROR) {
+        while (!mStop) {
+            if (events >= 0 && !hasBufferedFrame()) {
+                epoll_event ev;
+                registry.freeLoopers++;
+                const int n = epoll_wait(events, &ev, 1, -1);
+                registry.freeLoopers--;
+                if (n < 0 && errno != EINTR) break;
+                if (n <= 0) continue;
+                if (ev.data.u64 != 0) {
+                    serveDirect(ev.data.u64, events);
+                    continue;
+                }
+            }
+            Frame f;
+            if (!readFrame(&f)) break;
+            executeCommand(f);
+        }
+        sendSimple(CMD_EXIT_LOOPER, nullptr, 0);
+    }
+    if (events >= 0) registry.removeLooper(events);
+    mLooper = false;
+    if (!isMain) mProcess->mSpawned--;
+}
+
+bool IPCThreadState::hasBufferedFrame() const {
+    const size_t have = mInEnd - mInStart;
+    if (have < sizeof(FrameHeader)) return false;
+    FrameHeader h;
+    memcpy(&h, mIn.data() + mInStart, sizeof h);
+    return have >= h.length;
+}
+
+StatusSlot* IPCThreadState::statusSlot() const {
+    StatusPage* page = mProcess->mStatusPage;
+    return page != nullptr && mSocket >= 0 && mSlot < kMaxThreadsPerProcess ? &page->slots[mSlot] : nullptr;
+}
+
+void IPCThreadState::freeLooperSlot() {
+    if (!mLooper || mServing > 0) return;
+    if (StatusSlot* slot = statusSlot()) __atomic_store_n(&slot->state, uint32_t(LOOPER_FREE), __ATOMIC_SEQ_CST);
+}
+
+// ---------------------------------------------------------------------------------
+// The direct path
+
+status_t IPCThreadState::transactProxy(BpBinder* proxy, uint32_t code, const Parcel& data, Parcel* reply,
+                                       uint32_t flags) {
+    const bool eligible = mProcess->mStatusPage != nullptr && (flags & TF_ONE_WAY) == 0 && mServing == 0 &&
+                          data.ipcObjectsCount() == 0 && data.errorCheck() == NO_ERROR;
+    if (eligible) {
+        const uint64_t route = proxy->mDirect.load(std::memory_order_relaxed);
+        if (route != 0) {
+            if (direct::Stream* s = directSocket(uint32_t(route >> 32))) {
+                const status_t err = callDirect(s, route, code, data, reply, flags);
+                if (err != kDirectUnknownObject) return err;
+                // The route went stale: the daemon gives a fresh one with this call.
+                proxy->mDirect.store(0, std::memory_order_relaxed);
+            }
+        }
+        flags |= TF_DIRECT;
+    }
+    mRouteArrived = false;
+    const status_t err = transact(proxy->mHandle, code, data, reply, flags);
+    if (mRouteArrived) {
+        mRouteArrived = false;
+        if (mRouteFd >= 0) {
+            mDirectSockets.emplace_back(mRouteProcess, std::make_unique<direct::Stream>(mRouteFd));
+            mRouteFd = -1;
+        }
+        if (err == NO_ERROR && mRouteObject != 0)
+            proxy->mDirect.store((uint64_t(mRouteProcess) << 32) | mRouteObject, std::memory_order_relaxed);
+    }
+    return err;
+}
+
+direct::Stream* IPCThreadState::directSocket(uint32_t process) {
+    for (auto& entry : mDirectSockets)
+        if (entry.first == process) return entry.second.get();
+    return nullptr;
+}
+
+void IPCThreadState::dropDirectSocket(uint32_t process) {
+    for (auto it = mDirectSockets.begin(); it != mDirectSockets.end(); ++it) {
+        if (it->first == process) {
+            mDirectSockets.erase(it);
+            return;
+        }
+    }
+}
+
+status_t IPCThreadState::callDirect(direct::Stream* s, uint64_t route, uint32_t code, const Parcel& data,
+                                    Parcel* reply, uint32_t flags) {
+    const size_t dataSize = data.ipcDataSize();
+    if (!parcelFits(dataSize, 0)) return FAILED_TRANSACTION;
+    const uint32_t process = uint32_t(route >> 32);
+    StatusSlot* slot = statusSlot();
+    writeSlot(slot, [&](StatusSlot* w) {
+        storeShared(&w->callProcess, process);
+        storeShared(&w->callObject, uint32_t(route));
+        storeShared(&w->callCode, code);
+        storeShared(&w->callSentMs, monotonicMs());
+    });
+    struct {
+        FrameHeader h;
+        DirectCall call;
+    } head = {{uint32_t(sizeof head + align8(dataSize)), DIRECT_CALL},
+              {uint32_t(route), code, (flags | TF_ACCEPT_FDS) & ~uint32_t(TF_DIRECT), uint32_t(dataSize)}};
+    static const uint8_t zeros[8] = {};
+    iovec iov[3] = {{&head, sizeof head},
+                    {const_cast<uint8_t*>(data.ipcData()), dataSize},
+                    {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize}};
+    Parcel ignored;
+    status_t err = transport::writeAll(s->fd(), iov, 3) ? waitDirect(s, reply != nullptr ? reply : &ignored)
+                                                         : DEAD_OBJECT;
+    writeSlot(slot, [](StatusSlot* w) { storeShared(&w->callProcess, 0u); });
+    // The owner closes its end only when it ends: its objects are dead.
+    if (err == DEAD_OBJECT) dropDirectSocket(process);
+    return err;
+}
+
+status_t IPCThreadState::waitDirect(direct::Stream* s, Parcel* reply) {
+    bool woke = false;
+    for (;;) {
+        // Told so, the thread also takes the call-backs that the daemon brings meanwhile.
+        if (woke && mSocket >= 0 && !mBroken && !s->buffered()) {
+            if (!hasBufferedFrame()) {
+                pollfd fds[2] = {{s->fd(), POLLIN, 0}, {mSocket, POLLIN, 0}};
+                if (poll(fds, 2, -1) < 0) continue;
+                if (fds[0].revents != 0) goto direct;
+            }
+            {
+                Frame f;
+                if (!readFrame(&f)) return FAILED_TRANSACTION;
+                executeCommand(f);
+            }
+            continue;
+        }
+    direct:
+        direct::Stream::Frame f;
+        const direct::Stream::Result r = s->read(&f, sizeof(ReceivedBuffer));
+        if (r != direct::Stream::Result::kFrame) return DEAD_OBJECT;
+        if (f.command == DIRECT_WAKE) {
+            free(f.block);
+            woke = true;
+            continue;
+        }
+        DirectReply dr;
+        memcpy(&dr, f.fixed, sizeof dr);
+        if (f.command != DIRECT_REPLY || (dr.status == 0 && align8(dr.dataSize) != f.dataSize)) {
+            free(f.block);
+            __android_log_print(ANDROID_LOG_ERROR, kTag, "bad frame on a direct socket (command %u)", f.command);
+            return DEAD_OBJECT;
+        }
+        if (dr.status != 0) {
+            free(f.block);
+            // A reply with objects comes through the daemon, which translates them.
+            if (dr.status == kDirectReplyThroughDaemon) return waitForResponse(reply, false);
+            return dr.status;
+        }
+        adoptBuffer(reply, f.block, dr.dataSize);
+        return NO_ERROR;
+    }
+}
+
+void IPCThreadState::adoptBuffer(Parcel* parcel, void* block, size_t dataSize) {
+    ReceivedBuffer* buf = static_cast<ReceivedBuffer*>(block);
+    buf->process = mProcess.get();
+    buf->token = 0;
+    buf->objectCount = 0;
+    buf->dataSize = dataSize;
+    parcel->ipcSetDataReference(buf->data(), dataSize, buf->objects(), 0, &IPCThreadState::freeBuffer, buf);
+}
+
+void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
+    direct::Registry& registry = direct::Registry::self();
+    const std::shared_ptr<direct::Endpoint> e = registry.find(id);
+    if (e == nullptr || e->busy.exchange(true)) return;
+    StatusSlot* slot = statusSlot();
+    uint32_t expected = LOOPER_FREE;
+    if (slot != nullptr && !__atomic_compare_exchange_n(&slot->state, &expected, uint32_t(LOOPER_DIRECT), false,
+                                                        __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
+        // The daemon has taken this looper and sends it work: another looper takes the call.
+        e->busy.store(false);
+        registry.kick(*e, ownEpoll);
+        Frame f;
+        if (readFrame(&f)) executeCommand(f);
+        return;
+    }
+    mUsedDaemon = false;
+    bool spawned = false;
+    for (;;) {
+        direct::Stream::Frame f;
+        const direct::Stream::Result r = e->stream.read(&f, sizeof(ReceivedBuffer), false);
+        if (r == direct::Stream::Result::kNothing) {
+            // A wake-up another looper served already.
+            if (e->releaseOrKeep()) continue;
+            break;
+        }
+        DirectCall call;
+        memcpy(&call, f.fixed, sizeof call);
+        // Only calls, framed as sent, from a writer the kernel names.
+        if (r != direct::Stream::Result::kFrame || f.command != DIRECT_CALL || f.pid == 0 ||
+            align8(call.dataSize) != f.dataSize) {
+            free(f.block);
+            registry.close(e);
+            break;
+        }
+        if (!spawned && registry.freeLoopers.load() == 0) mProcess->spawnForDirectCalls();
+        spawned = true;
+        if (!serveDirectCall(e, f.block, f.fixed, call.dataSize, f.pid, f.euid)) break;
+    }
+    if (slot != nullptr) {
+        __atomic_store_n(&slot->state, uint32_t(LOOPER_FREE), __ATOMIC_SEQ_CST);
+        const bool wanted = __atomic_exchange_n(&mProcess->mStatusPage->wantLooper, 0u, __ATOMIC_SEQ_CST) != 0;
+        if (wanted || mUsedDaemon) sendSimple(CMD_LOOPER_READY, nullptr, 0);
+    }
+}
+
+bool IPCThreadState::serveDirectCall(const std::shared_ptr<direct::Endpoint>& e, void* block, const uint8_t* fixed,
+                                     size_t dataSize, pid_t pid, uid_t euid) {
+    DirectCall call;
+    memcpy(&call, fixed, sizeof call);
+    const sp<BBinder> target = direct::Registry::self().object(e.get(), call.object);
+    if (target == nullptr) {
+        free(block);
+        return replyDirect(e, Parcel(), kDirectUnknownObject);
+    }
+    bool kept;
+    if (!transport::enterHandler()) transport::park();
+    {
+        Parcel buffer;
+        adoptBuffer(&buffer, block, dataSize);
+        StatusSlot* slot = statusSlot();
+        writeSlot(slot, [&](StatusSlot* w) {
+            storeShared(&w->serveProcess, e->clientProcess);
+            storeShared(&w->serveThread, e->clientThread);
+        });
+        const pid_t savedPid = mCallingPid;
+        const uid_t savedUid = mCallingUid;
+        const int32_t savedPolicy = mStrictModePolicy;
+        const int32_t savedFlags = mLastTransactionBinderFlags;
+        direct::Endpoint* const savedDirect = mServingDirect;
+        const int savedDepth = mDirectDepth;
+        const bool savedWoke = mWoke;
+        mCallingPid = pid;
+        mCallingUid = euid;
+        mLastTransactionBinderFlags = int32_t(call.flags);
+        mServing++;
+        mServingDirect = e.get();
+        mDirectDepth = mServing;
+        mWoke = false;
+
+        Parcel reply;
+        const status_t error = target->transact(call.code, buffer, &reply, call.flags);
+
+        mServing--;
+        mServingDirect = savedDirect;
+        mDirectDepth = savedDepth;
+        mWoke = savedWoke;
+        mCallingPid = savedPid;
+        mCallingUid = savedUid;
+        mStrictModePolicy = savedPolicy;
+        mLastTransactionBinderFlags = savedFlags;
+        writeSlot(slot, [](StatusSlot* w) { storeShared(&w->serveProcess, 0u); });
+        kept = replyDirect(e, reply, error < NO_ERROR ? error : NO_ERROR);
+    }
+    transport::leaveHandler();
+    return kept;
+}
+
+bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, const Parcel& reply, status_t status) {
+    int32_t wireStatus = status;
+    size_t dataSize = 0;
+    if (status == NO_ERROR) {
+        dataSize = reply.ipcDataSize();
+        if (!parcelFits(dataSize, reply.ipcObjectsCount())) {
+            wireStatus = FAILED_TRANSACTION;
+            dataSize = 0;
+        } else if (reply.ipcObjectsCount() > 0) {
+            // Objects are translated by the daemon: the reply goes through it, and the
+            // caller is told to take it there.
+            const DirectParent parent{e->clientProcess, e->clientThread};
+            mUsedDaemon = true;
+            if (sendSimple(CMD_DIRECT_PARENT, &parent, sizeof parent) == NO_ERROR) sendReply(reply, NO_ERROR);
+            wireStatus = kDirectReplyThroughDaemon;
+            dataSize = 0;
+        }
+    }
+    struct {
+        FrameHeader h;
+        DirectReply r;
+    } head = {{uint32_t(sizeof head + align8(dataSize)), DIRECT_REPLY}, {wireStatus, uint32_t(dataSize)}};
+    static const uint8_t zeros[8] = {};
+    iovec iov[3] = {{&head, sizeof head},
+                    {const_cast<uint8_t*>(reply.ipcData()), dataSize},
+                    {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize}};
+    // The caller's next call comes only after this reply, and its wake-up must find the
+    // endpoint free; bytes already read of it stay this looper's to serve.
+    const bool keep = e->stream.buffered();
+    if (!keep) e->busy.store(false);
+    if (transport::writeAll(e->stream.fd(), iov, 3)) return keep;
+    // The caller has gone: the endpoint ends, here or with the looper that took its end.
+    if (keep || !e->busy.exchange(true)) direct::Registry::self().close(e);
+    return false;
+}
+
+void IPCThreadState::beforeDaemonCall(uint32_t flags) {
+    mUsedDaemon = true;
+    if (flags & TF_ONE_WAY) return;
+    if (!mWoke) {
+        mWoke = true;
+        FrameHeader h{sizeof(FrameHeader), DIRECT_WAKE};
+        iovec iov = {&h, sizeof h};
+        transport::writeAll(mServingDirect->stream.fd(), &iov, 1);
+    }
+    const DirectParent parent{mServingDirect->clientProcess, mServingDirect->clientThread};
+    sendSimple(CMD_DIRECT_PARENT, &parent, sizeof parent);
 }
 
 status_t IPCThreadState::requestDeathNotification(int32_t handle, BpBinder* proxy) {

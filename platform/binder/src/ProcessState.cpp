@@ -18,6 +18,7 @@
 #include "Transport.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -135,7 +136,14 @@ String8 ProcessState::socketPath() {
 ProcessState::ProcessState() {
     const String8 path = socketPath();
     std::string error;
-    mSocket = transport::connectDaemon(path.c_str(), ROLE_PROCESS, 0, &mProcessId, &error);
+    int pageFd = -1;
+    mSocket = transport::connectDaemon(path.c_str(), ROLE_PROCESS, 0, &mProcessId, &error, &pageFd);
+    if (pageFd >= 0) {
+        // Without the status page the process works as well, through the daemon alone.
+        void* page = mmap(nullptr, sizeof(StatusPage), PROT_READ | PROT_WRITE, MAP_SHARED, pageFd, 0);
+        if (page != MAP_FAILED) mStatusPage = static_cast<StatusPage*>(page);
+        close(pageFd);
+    }
     if (mSocket < 0) {
         mProcessId = 0;
         __android_log_print(ANDROID_LOG_ERROR, kTag,
@@ -302,15 +310,24 @@ void* poolThreadMain(void* arg) {
 
 }  // namespace
 
+void ProcessState::spawnForDirectCalls() {
+    // One at a time, and no more than the daemon would ask for.
+    if (mSpawned.load() >= mMaxThreads || mSpawnPending.exchange(true)) return;
+    spawnPooledThread(false);
+}
+
 void ProcessState::spawnPooledThread(bool isMain) {
     if (!isConnected() || transport::exiting()) return;
     PoolThreadStart* start = new PoolThreadStart{isMain, makeBinderThreadName()};
+    if (!isMain) mSpawned++;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     pthread_t thread;
     if (pthread_create(&thread, &attr, poolThreadMain, start) != 0) {
         __android_log_print(ANDROID_LOG_ERROR, kTag, "cannot start binder thread %s", start->name.c_str());
+        if (!isMain) mSpawned--;
+        mSpawnPending = false;
         delete start;
     }
     pthread_attr_destroy(&attr);

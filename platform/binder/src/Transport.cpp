@@ -28,12 +28,21 @@ std::string timedOut() {
     return "no answer from binderd within " + std::to_string(kHelloTimeoutMs) + " ms";
 }
 
-bool readExact(int fd, void* buf, size_t size) {
+// Reads exactly `size` bytes; descriptors that come with them go to `fds`.
+bool readExact(int fd, void* buf, size_t size, FdSet* fds) {
     uint8_t* p = static_cast<uint8_t*>(buf);
     while (size > 0) {
-        const ssize_t n = recv(fd, p, size, 0);
+        iovec iov = {p, size};
+        alignas(cmsghdr) char control[kFdControlBytes];
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t n = recvmsg(fd, &msg, MSG_CMSG_CLOEXEC);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
+        takeRights(&msg, fds);
         p += n;
         size -= size_t(n);
     }
@@ -43,7 +52,7 @@ bool readExact(int fd, void* buf, size_t size) {
 }  // namespace
 
 int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t* assignedId,
-                  std::string* error) {
+                  std::string* error, int* pageFd) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (strlen(path) >= sizeof addr.sun_path) {
@@ -78,7 +87,8 @@ int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t*
     } reply{};
     iovec iov = {&request, sizeof request};
     errno = 0;
-    if (!writeAll(fd, &iov, 1) || !readExact(fd, &reply, sizeof reply)) {
+    FdSet fds;
+    if (!writeAll(fd, &iov, 1) || !readExact(fd, &reply, sizeof reply, &fds)) {
         *error = errno == EAGAIN || errno == EWOULDBLOCK ? timedOut() : "the daemon closed the connection";
         close(fd);
         return -1;
@@ -97,6 +107,7 @@ int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t*
     // From here a call may wait as long as its service takes.
     setTimeouts(fd, 0);
     if (assignedId != nullptr) *assignedId = reply.hello.processId;
+    if (pageFd != nullptr && fds.size() == 1) *pageFd = fds.release()[0];
     return fd;
 }
 

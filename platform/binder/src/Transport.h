@@ -13,9 +13,11 @@ namespace android {
 namespace transport {
 
 // Connects to the daemon at `path` in `role`; returns the socket or -1 with `error`
-// set. `assignedId` receives the process id the daemon uses for this process.
+// set. `assignedId` receives the id the daemon answers: the process's id for a process
+// connection, the thread's status-page slot for a thread connection; `pageFd` the
+// status page that comes with a process connection's answer (else it stays as it is).
 int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t* assignedId,
-                  std::string* error);
+                  std::string* error, int* pageFd = nullptr);
 
 // Writes all of `iov` (blocking); false when the connection is gone. `fds` (up to
 // kMaxFdsPerTransaction, still owned by the caller) go with the first bytes: `iov`

@@ -74,6 +74,8 @@ protected:
     virtual ~BpBinder();
 
 private:
+    friend class IPCThreadState;
+
     struct Obituary {
         wp<DeathRecipient> recipient;
         void* cookie;
@@ -86,6 +88,9 @@ private:
 
     mutable std::mutex mLock;
     std::atomic<int32_t> mAlive;  // read and cleared by concurrent callers
+    // The direct route to the object, once the daemon gave one: the owner's process id
+    // (high half) and the object's number on this process's link to it; 0 for none.
+    std::atomic<uint64_t> mDirect{0};
     volatile int32_t mObitsSent;
     Vector<Obituary>* mObituaries;
     bool mDeathRequested;

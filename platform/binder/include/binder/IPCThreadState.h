@@ -15,9 +15,15 @@
 
 namespace binderwire {
 class FdInbox;
+struct StatusSlot;
 }
 
 namespace android {
+
+namespace direct {
+class Stream;
+struct Endpoint;
+}  // namespace direct
 
 class IPCThreadState {
 public:
@@ -65,6 +71,8 @@ public:
     static void shutdown();
 
 private:
+    friend class BpBinder;
+
     IPCThreadState();
     ~IPCThreadState();
 
@@ -92,6 +100,32 @@ private:
                            size_t objectsSize, void* cookie);
     static void threadDestructor(void* st);
 
+    // The direct path. A proxy's call goes direct when the daemon has given it a route and
+    // this thread a socket to the owner, it is synchronous, carries no objects, and this
+    // thread is not handling an incoming call; otherwise through the daemon, which may
+    // give the route with the reply.
+    status_t transactProxy(BpBinder* proxy, uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags);
+    status_t callDirect(direct::Stream* s, uint64_t route, uint32_t code, const Parcel& data, Parcel* reply,
+                        uint32_t flags);
+    status_t waitDirect(direct::Stream* s, Parcel* reply);
+    direct::Stream* directSocket(uint32_t process);
+    void dropDirectSocket(uint32_t process);
+    // Serves the endpoint `id` that woke this looper, if it can take it.
+    void serveDirect(uint64_t id, int ownEpoll);
+    // Both return whether the looper still holds the endpoint (it has read bytes of the
+    // caller's next frame); otherwise it let go of it just before the reply went out.
+    bool serveDirectCall(const std::shared_ptr<direct::Endpoint>& e, void* block, const uint8_t* fixed,
+                         size_t dataSize, pid_t pid, uid_t euid);
+    bool replyDirect(const std::shared_ptr<direct::Endpoint>& e, const Parcel& reply, status_t status);
+    // A daemon call made while serving a direct call names that call's caller, whose
+    // thread may then take call-backs through the daemon.
+    void beforeDaemonCall(uint32_t flags);
+    void adoptBuffer(Parcel* parcel, void* block, size_t dataSize);
+    bool hasBufferedFrame() const;
+    binderwire::StatusSlot* statusSlot() const;
+    // Marks this looper free again before it reports its daemon work done.
+    void freeLooperSlot();
+
     const sp<ProcessState> mProcess;
     int mSocket = -1;
     bool mBroken = false;
@@ -102,6 +136,21 @@ private:
     size_t mInEnd = 0;
     uint64_t mInTotal = 0;  // bytes ever read: places received descriptors in the stream
     std::unique_ptr<binderwire::FdInbox> mFdInbox;
+
+    uint32_t mSlot = 0;    // in the status page, as the daemon gave it
+    bool mLooper = false;  // in joinThreadPool
+    int mServing = 0;      // incoming calls being handled on this thread, nested ones included
+    std::vector<std::pair<uint32_t, std::unique_ptr<direct::Stream>>> mDirectSockets;  // by target process
+    // The route that came with the last reply.
+    bool mRouteArrived = false;
+    uint32_t mRouteProcess = 0;
+    uint32_t mRouteObject = 0;
+    int mRouteFd = -1;
+    // The direct call being served, at serving depth mDirectDepth.
+    direct::Endpoint* mServingDirect = nullptr;
+    int mDirectDepth = 0;
+    bool mWoke = false;       // its caller was told to read its daemon connection too
+    bool mUsedDaemon = false;  // this looper made daemon calls while serving it
 
     pid_t mCallingPid;
     uid_t mCallingUid;

@@ -14,6 +14,10 @@
 #include <mutex>
 #include <unordered_map>
 
+namespace binderwire {
+struct StatusPage;
+}
+
 namespace android {
 
 class IPCThreadState;
@@ -93,6 +97,9 @@ private:
 
     static void onProcessExit();
 
+    // Starts one more pool thread when the last free looper took a direct call.
+    void spawnForDirectCalls();
+
     int mSocket = -1;
     uint32_t mProcessId = 0;
     std::mutex mSendLock;
@@ -104,6 +111,10 @@ private:
     std::atomic<bool> mThreadPoolStarted{false};
     std::atomic<int32_t> mThreadPoolSeq{1};
     size_t mMaxThreads = 15;
+    // Shared with the daemon; null when the daemon could not make it (no direct path then).
+    binderwire::StatusPage* mStatusPage = nullptr;
+    std::atomic<size_t> mSpawned{0};  // pool threads started on request (not the main one)
+    std::atomic<bool> mSpawnPending{false};
 };
 
 }  // namespace android

@@ -1,0 +1,157 @@
+// The daemon's part in the direct path: status pages, looper claims, direct links and
+// the sockets it hands to both ends. PROTOCOL.md ("The direct path") says why each
+// promise of the brokered path still holds.
+#include "Driver.h"
+
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace binderd {
+
+using namespace binderwire;
+
+namespace {
+
+template <class T>
+T loadShared(const T* p) {
+    return __atomic_load_n(p, __ATOMIC_ACQUIRE);
+}
+
+}  // namespace
+
+void Driver::makeStatusPage(Process* p, FdSet* fd) {
+    const int memfd = memfd_create("binder-status", MFD_CLOEXEC);
+    if (memfd < 0) return;
+    void* map = MAP_FAILED;
+    if (ftruncate(memfd, sizeof(StatusPage)) == 0)
+        map = mmap(nullptr, sizeof(StatusPage), PROT_READ | PROT_WRITE, MAP_SHARED, memfd, 0);
+    if (map == MAP_FAILED) {
+        close(memfd);
+        return;
+    }
+    p->page = static_cast<StatusPage*>(map);
+    fd->push(memfd);
+}
+
+void Driver::dropStatusPage(Process* p) {
+    if (p->page != nullptr) munmap(p->page, sizeof(StatusPage));
+    p->page = nullptr;
+}
+
+bool Driver::claimLooper(Thread* th) {
+    StatusPage* page = th->proc->page;
+    if (page == nullptr) return true;
+    uint32_t expected = LOOPER_FREE;
+    return __atomic_compare_exchange_n(&page->slots[th->slot].state, &expected, LOOPER_DAEMON, false,
+                                       __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+}
+
+Thread* Driver::claimIdle(Process* p) {
+    if (p->idle.empty()) return nullptr;
+    // Twice around: a looper that finishes its direct call between the first pass and the
+    // request either is claimed in the second or sees the request.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = p->idle.size(); i-- > 0;) {
+            Thread* l = p->idle[i];
+            if (claimLooper(l)) {
+                takeIdle(l);
+                return l;
+            }
+        }
+        if (pass == 0 && p->page != nullptr) __atomic_store_n(&p->page->wantLooper, 1u, __ATOMIC_SEQ_CST);
+    }
+    return nullptr;
+}
+
+void Driver::onLooperReady(Thread* th) {
+    if (!th->idle) {
+        becomeIdle(th);
+        return;
+    }
+    drainTodo(th->proc);
+}
+
+Thread* Driver::threadBySlot(Process* p, uint32_t slot) const {
+    for (const auto& th : p->threads)
+        if (th->slot == slot) return th.get();
+    return nullptr;
+}
+
+void Driver::setupDirect(Thread* th, Node* n, Txn* x) {
+    Process* s = th->proc;
+    Process* t = n->owner;
+    if (s->page == nullptr || t->page == nullptr || t->isServiceManager || x->directParentProcess != 0) return;
+    // Direct calls are served by the target's loopers: a process without any gets none.
+    if (std::none_of(t->threads.begin(), t->threads.end(), [](const auto& l) { return l->looper; })) return;
+    auto inserted = s->linksTo.try_emplace(t->id);
+    DirectLink& link = inserted.first->second;
+    if (inserted.second) t->linkedFrom.push_back(s->id);
+    auto number = link.numbers.find(n->serial);
+    if (number == link.numbers.end()) {
+        link.serials.push_back(n->serial);
+        number = link.numbers.emplace(n->serial, uint32_t(link.serials.size())).first;
+    }
+    x->hasAccept = true;
+    x->directObject = number->second;
+    x->accept = DirectAccept{n->ptr, n->cookie, s->id, th->slot, number->second, 0};
+    if (std::find(th->directTo.begin(), th->directTo.end(), t->id) != th->directTo.end()) return;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+    x->clientEnd.push(ends[0]);
+    x->serverEnd.push(ends[1]);
+    x->accept.socket = 1;
+}
+
+void Driver::finishDirect(Thread* caller, Txn* t, bool ok) {
+    if (t->directObject == 0 || !ok) return;
+    Process* target = t->target->owner;
+    if (target == nullptr) return;
+    const bool socket = !t->clientEnd.empty();
+    DirectRoute route{target->id, t->directObject, socket ? 1u : 0u, 0};
+    FrameHeader h{uint32_t(sizeof h + sizeof route), EVT_DIRECT_ROUTE};
+    const iovec iov[2] = {{&h, sizeof h}, {&route, sizeof route}};
+    if (send(caller->conn, iov, 2, socket ? &t->clientEnd : nullptr) && socket)
+        caller->directTo.push_back(target->id);
+}
+
+bool Driver::waitsDirectlyOn(Thread* caller, Process* callee) const {
+    // A process vouches for its own threads only: the caller must have a socket to the
+    // callee's process and, by its own page, wait in a direct call there.
+    if (caller->proc->page == nullptr) return false;
+    if (std::find(caller->directTo.begin(), caller->directTo.end(), callee->id) == caller->directTo.end())
+        return false;
+    return loadShared(&caller->proc->page->slots[caller->slot].callProcess) == callee->id;
+}
+
+Thread* Driver::directParentOf(const Txn* t, Process* target) {
+    if (t->directParentProcess != target->id || t->from == nullptr) return nullptr;
+    Thread* parent = threadBySlot(target, t->directParentThread);
+    return parent != nullptr && waitsDirectlyOn(parent, t->from->proc) ? parent : nullptr;
+}
+
+Thread* Driver::directCallerOf(Thread* th) {
+    auto it = mProcesses.find(th->parent.process);
+    if (it == mProcesses.end() || it->second->dead) return nullptr;
+    Thread* caller = threadBySlot(it->second.get(), th->parent.thread);
+    return caller != nullptr && waitsDirectlyOn(caller, th->proc) ? caller : nullptr;
+}
+
+void Driver::dropLinks(Process* p) {
+    for (auto& link : p->linksTo) {
+        auto it = mProcesses.find(link.first);
+        if (it == mProcesses.end()) continue;
+        std::vector<uint32_t>& from = it->second->linkedFrom;
+        from.erase(std::remove(from.begin(), from.end(), p->id), from.end());
+    }
+    p->linksTo.clear();
+    for (uint32_t id : p->linkedFrom) {
+        auto it = mProcesses.find(id);
+        if (it != mProcesses.end()) it->second->linksTo.erase(p->id);
+    }
+    p->linkedFrom.clear();
+}
+
+}  // namespace binderd

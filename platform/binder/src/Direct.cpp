@@ -1,0 +1,216 @@
+#include "Direct.h"
+
+#include <FdPassing.h>
+
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace android {
+namespace direct {
+
+using namespace binderwire;
+
+Stream::~Stream() {
+    if (mFd >= 0) ::close(mFd);
+}
+
+ssize_t Stream::receive(void* buf, size_t len, int flags) {
+    iovec iov = {buf, len};
+    alignas(cmsghdr) char control[kFdControlBytes];
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    ssize_t n;
+    do {
+        n = recvmsg(mFd, &msg, MSG_CMSG_CLOEXEC | flags);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return n;
+    mPid = 0;
+    for (cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm != nullptr; cm = CMSG_NXTHDR(&msg, cm)) {
+        if (cm->cmsg_level != SOL_SOCKET) continue;
+        if (cm->cmsg_type == SCM_CREDENTIALS && cm->cmsg_len >= CMSG_LEN(sizeof(ucred))) {
+            ucred cred;
+            memcpy(&cred, CMSG_DATA(cm), sizeof cred);
+            mPid = cred.pid;
+            mEuid = cred.uid;
+        }
+    }
+    // Nobody sends descriptors on a direct socket: any that come are closed.
+    FdSet stray;
+    takeRights(&msg, &stray);
+    return n;
+}
+
+bool Stream::fill(size_t need) {
+    if (mEnd - mStart >= need) return true;
+    if (mStart > 0) {
+        memmove(mBuf, mBuf + mStart, mEnd - mStart);
+        mEnd -= mStart;
+        mStart = 0;
+    }
+    while (mEnd < need) {
+        const ssize_t n = receive(mBuf + mEnd, sizeof mBuf - mEnd);
+        if (n <= 0) return false;
+        mEnd += size_t(n);
+    }
+    return true;
+}
+
+Stream::Result Stream::read(Frame* f, size_t headroom, bool wait) {
+    if (!wait && mEnd == mStart) {
+        mStart = mEnd = 0;
+        const ssize_t n = receive(mBuf, sizeof mBuf, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Result::kNothing;
+        if (n <= 0) return Result::kClosed;
+        mEnd = size_t(n);
+    }
+    if (!fill(sizeof(FrameHeader))) return Result::kClosed;
+    FrameHeader h;
+    memcpy(&h, mBuf + mStart, sizeof h);
+    const long fixed = fixedSize(h.command);
+    if ((h.command != DIRECT_CALL && h.command != DIRECT_REPLY && h.command != DIRECT_WAKE) || fixed < 0 ||
+        size_t(fixed) > sizeof f->fixed || h.length % 8 != 0 || h.length > kMaxFrameBytes ||
+        h.length < sizeof h + size_t(fixed))
+        return Result::kMalformed;
+    if (!fill(sizeof h + size_t(fixed))) return Result::kClosed;
+    f->command = h.command;
+    memcpy(f->fixed, mBuf + mStart + sizeof h, size_t(fixed));
+    mStart += sizeof h + size_t(fixed);
+    const size_t rest = h.length - sizeof h - size_t(fixed);
+    f->block = malloc(headroom + rest);
+    if (f->block == nullptr) return Result::kMalformed;
+    f->data = static_cast<uint8_t*>(f->block) + headroom;
+    const size_t have = std::min(rest, mEnd - mStart);
+    memcpy(f->data, mBuf + mStart, have);
+    mStart += have;
+    if (mStart == mEnd) mStart = mEnd = 0;
+    for (size_t got = have; got < rest;) {
+        const ssize_t n = receive(f->data + got, rest - got);
+        if (n <= 0) {
+            free(f->block);
+            f->block = nullptr;
+            return Result::kClosed;
+        }
+        got += size_t(n);
+    }
+    f->dataSize = rest;
+    f->pid = mPid;
+    f->euid = mEuid;
+    return Result::kFrame;
+}
+
+bool Endpoint::releaseOrKeep() {
+    // Bytes already read are this looper's to serve; the stream is not touched once let go.
+    if (stream.buffered()) return true;
+    busy.store(false);
+    uint8_t byte;
+    // 0 bytes: the end of the stream, which is news too.
+    return recv(stream.fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 && !busy.exchange(true);
+}
+
+Registry& Registry::self() {
+    static Registry* registry = new Registry;  // never destroyed: loopers use it until the process ends
+    return *registry;
+}
+
+void Registry::watch(int epollFd, const Endpoint& e) {
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLET | EPOLLEXCLUSIVE;
+    ev.data.u64 = e.id;
+    epoll_ctl(epollFd, EPOLL_CTL_ADD, e.stream.fd(), &ev);
+}
+
+int Registry::addLooper(int daemonFd) {
+    const int ep = epoll_create1(EPOLL_CLOEXEC);
+    if (ep < 0) return -1;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = 0;
+    if (epoll_ctl(ep, EPOLL_CTL_ADD, daemonFd, &ev) != 0) {
+        ::close(ep);
+        return -1;
+    }
+    std::lock_guard<std::shared_mutex> guard(mLock);
+    mLoopers.push_back(ep);
+    for (const auto& entry : mEndpoints) watch(ep, *entry.second);
+    return ep;
+}
+
+void Registry::removeLooper(int epollFd) {
+    {
+        std::lock_guard<std::shared_mutex> guard(mLock);
+        mLoopers.erase(std::remove(mLoopers.begin(), mLoopers.end(), epollFd), mLoopers.end());
+    }
+    ::close(epollFd);
+}
+
+void Registry::accept(const DirectAccept& a, int fd) {
+    std::shared_ptr<Link> link;
+    {
+        std::lock_guard<std::shared_mutex> guard(mLock);
+        std::shared_ptr<Link>& entry = mLinks[a.clientProcess];
+        if (entry == nullptr) entry = std::make_shared<Link>();
+        link = entry;
+    }
+    if (a.object >= 1 && a.cookie != 0) {
+        std::lock_guard<std::mutex> guard(link->lock);
+        if (link->objects.size() < a.object) link->objects.resize(a.object);
+        link->objects[a.object - 1] = reinterpret_cast<BBinder*>(uintptr_t(a.cookie));
+    }
+    if (fd < 0) return;
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+    auto e = std::make_shared<Endpoint>(fd);
+    e->clientProcess = a.clientProcess;
+    e->clientThread = a.clientThread;
+    e->link = link;
+    std::lock_guard<std::shared_mutex> guard(mLock);
+    e->id = mNextId++;
+    link->endpoints++;
+    mEndpoints.emplace(e->id, e);
+    for (int ep : mLoopers) watch(ep, *e);
+}
+
+std::shared_ptr<Endpoint> Registry::find(uint64_t id) {
+    std::shared_lock<std::shared_mutex> guard(mLock);
+    auto it = mEndpoints.find(id);
+    return it == mEndpoints.end() ? nullptr : it->second;
+}
+
+void Registry::kick(const Endpoint& e, int ownEpoll) {
+    std::lock_guard<std::shared_mutex> guard(mLock);
+    // Adding the entry again looks at the socket and reports it if it is readable (an
+    // exclusive entry cannot be modified in place).
+    for (int ep : mLoopers) {
+        if (ep == ownEpoll) continue;
+        epoll_ctl(ep, EPOLL_CTL_DEL, e.stream.fd(), nullptr);
+        watch(ep, e);
+    }
+}
+
+void Registry::close(const std::shared_ptr<Endpoint>& e) {
+    std::lock_guard<std::shared_mutex> guard(mLock);
+    if (mEndpoints.erase(e->id) == 0) return;
+    for (int ep : mLoopers) epoll_ctl(ep, EPOLL_CTL_DEL, e->stream.fd(), nullptr);
+    if (--e->link->endpoints == 0) {
+        auto it = mLinks.find(e->clientProcess);
+        if (it != mLinks.end() && it->second == e->link) mLinks.erase(it);
+    }
+}
+
+sp<BBinder> Registry::object(Endpoint* e, uint32_t number) {
+    std::lock_guard<std::mutex> guard(e->link->lock);
+    if (number < 1 || number > e->link->objects.size()) return nullptr;
+    return e->link->objects[number - 1].promote();
+}
+
+}  // namespace direct
+}  // namespace android

@@ -1,0 +1,116 @@
+// The direct path's pieces inside the library: reading frames from a direct socket, and
+// the receiving side of the process's direct links (the sockets from callers, which the
+// pool's loopers serve, and the objects each caller may call on them).
+#pragma once
+
+#include <binder/Binder.h>
+#include <utils/RefBase.h>
+
+#include <BinderWire.h>
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace android {
+namespace direct {
+
+// Frames of one direct socket. Small frames come in one read; the data of a large one
+// is read straight into the buffer it is handed in, so it is copied once.
+class Stream {
+public:
+    explicit Stream(int fd) : mFd(fd) {}
+    ~Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    int fd() const { return mFd; }
+    // Whether a frame's first bytes are already read (no readiness will announce them).
+    bool buffered() const { return mEnd > mStart; }
+
+    struct Frame {
+        uint32_t command = 0;
+        uint8_t fixed[16] = {};
+        void* block = nullptr;  // malloc'd: `headroom` bytes, then the data; the caller frees it
+        uint8_t* data = nullptr;
+        size_t dataSize = 0;
+        pid_t pid = 0;  // the writer, as the kernel vouches for it (0 when it did not say)
+        uid_t euid = 0;
+    };
+    enum class Result { kFrame, kClosed, kMalformed, kNothing };
+    // Reads the next frame. `headroom` bytes are kept free before the data. Without
+    // `wait`, kNothing when no byte of it has come yet; once one has, it waits for the rest.
+    Result read(Frame* f, size_t headroom, bool wait = true);
+
+private:
+    bool fill(size_t need);
+    ssize_t receive(void* buf, size_t len, int flags = 0);
+
+    int mFd;
+    uint8_t mBuf[256];
+    size_t mStart = 0, mEnd = 0;
+    pid_t mPid = 0;
+    uid_t mEuid = 0;
+};
+
+// The objects one caller process may call on its direct link, by the number the daemon
+// gave each.
+struct Link {
+    std::mutex lock;
+    std::vector<wp<BBinder>> objects;  // number - 1
+    uint32_t endpoints = 0;            // guarded by the registry's lock
+};
+
+// A socket from one caller thread. Every looper's epoll set holds it, for one wake-up
+// per arrival; the looper that takes `busy` serves it.
+struct Endpoint {
+    explicit Endpoint(int fd) : stream(fd) {}
+    Stream stream;
+    uint64_t id = 0;
+    uint32_t clientProcess = 0;
+    uint32_t clientThread = 0;
+    std::shared_ptr<Link> link;
+    std::atomic<bool> busy{false};
+    // Lets go of the endpoint, or keeps it when a frame came meanwhile (whose wake-up
+    // another looper may have dropped while this one held it); true when kept.
+    bool releaseOrKeep();
+};
+
+class Registry {
+public:
+    static Registry& self();
+
+    // A looper's epoll set: its daemon connection (event data 0) and every endpoint (its id).
+    int addLooper(int daemonFd);
+    void removeLooper(int epollFd);
+    // Handles an EVT_DIRECT_ACCEPT: maps the object and takes `fd` (-1: none) as a new endpoint.
+    void accept(const binderwire::DirectAccept& a, int fd);
+    std::shared_ptr<Endpoint> find(uint64_t id);
+    // Wakes the other loopers for an endpoint whose wake-up this one cannot take.
+    void kick(const Endpoint& e, int ownEpoll);
+    // Ends an endpoint: its caller has gone or broke the framing.
+    void close(const std::shared_ptr<Endpoint>& e);
+    // The object `number` of e's link while it lives, else null.
+    sp<BBinder> object(Endpoint* e, uint32_t number);
+
+    // Loopers waiting for work: when the last takes a direct call, the pool grows.
+    std::atomic<int> freeLoopers{0};
+
+private:
+    void watch(int epollFd, const Endpoint& e);
+
+    std::shared_mutex mLock;  // shared by lookups, which every direct call makes
+    uint64_t mNextId = 1;
+    std::vector<int> mLoopers;
+    std::unordered_map<uint64_t, std::shared_ptr<Endpoint>> mEndpoints;
+    std::unordered_map<uint32_t, std::shared_ptr<Link>> mLinks;  // by the caller's process id
+};
+
+}  // namespace direct
+}  // namespace android
