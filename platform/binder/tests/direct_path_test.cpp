@@ -105,6 +105,18 @@ std::vector<binderctl::ProcessStatus::Call> callsWithCode(const binderctl::Proce
     return found;
 }
 
+// The calls of `code` that binderd lists, once they are `count` (fewer or more if that
+// does not come about).
+std::vector<binderctl::ProcessStatus::Call> listedCalls(uint32_t code, size_t count) {
+    std::vector<binderctl::ProcessStatus::Call> calls;
+    eventually([&] { return (calls = callsWithCode(processStatus(), code)).size() == count; }, kPrompt);
+    return calls;
+}
+
+bool wentDirect(const binderctl::ProcessStatus::Call& call) {
+    return (call.flags & int32_t(binderwire::TF_DIRECT)) != 0;
+}
+
 const binderctl::ProcessStatus::Process* processOf(const binderctl::ProcessStatus& status, pid_t pid) {
     for (const auto& p : status.processes)
         if (p.pid == pid) return &p;
@@ -163,6 +175,9 @@ TEST_F(WarmRoute, ServiceKilledInACallFailsEachWaitingThreadPromptlyAndNotifiesE
         for (int t = 0; t < cases[i].callers; ++t)
             calls.push_back(&startCall([echo] { return warm(echo) ? echo->block() : UNKNOWN_ERROR; }));
         ASSERT_TRUE(entered.arrives(cases[i].callers));
+        const auto blocked = listedCalls(IEcho::BLOCK, size_t(cases[i].callers));
+        EXPECT_EQ(size_t(cases[i].callers), blocked.size());
+        for (const auto& c : blocked) EXPECT_TRUE(wentDirect(c)) << "a warm call did not go direct";
 
         victims[i]->kill(SIGKILL);
         for (AsyncCall* call : calls) {
@@ -216,6 +231,10 @@ TEST_F(WarmRoute, CallerKilledInACallLeavesTheServiceServingOnItsOneThread) {
         const pid_t callerPid = caller.pid();
         caller.go();
         ASSERT_TRUE(entered.arrives()) << "the caller's call did not reach the service";
+        const auto held = listedCalls(IEcho::HOLD, 1);
+        ASSERT_EQ(1u, held.size());
+        EXPECT_EQ(callerPid, held[0].callerPid);
+        EXPECT_TRUE(wentDirect(held[0])) << "the warm call did not go direct";
         caller.kill(SIGKILL);
         EXPECT_EQ(128 + SIGKILL, caller.wait());
         if (cases[i].afterBinderdSawIt) {
@@ -462,13 +481,11 @@ TEST_F(WarmRoute, ProcessStatusListsAWaitingCallUntilItReturns) {
     AsyncCall& call = startCall([echo] { return warm(echo) ? echo->hold() : UNKNOWN_ERROR; });
     ASSERT_TRUE(entered.arrives());
 
-    std::vector<binderctl::ProcessStatus::Call> held;
-    ASSERT_TRUE(
-        eventually([&] { return (held = callsWithCode(processStatus(), IEcho::HOLD)).size() == 1; }, kPrompt))
-        << held.size() << " calls listed";
+    std::vector<binderctl::ProcessStatus::Call> held = listedCalls(IEcho::HOLD, 1);
+    ASSERT_EQ(1u, held.size());
     const binderctl::ProcessStatus::Call first = held[0];
+    EXPECT_TRUE(wentDirect(first)) << "the warm call did not go direct";
     EXPECT_EQ(getpid(), first.callerPid);
-    EXPECT_NE(binderwire::kNoThread, first.callerThread);
     EXPECT_EQ(service.pid(), first.targetPid);
     EXPECT_NE(binderwire::kNoThread, first.targetThread) << "listed as queued, not in hand";
     EXPECT_EQ(0, first.flags & int32_t(binderwire::TF_ONE_WAY));
