@@ -345,28 +345,13 @@ void Driver::onReadable(Conn* c) {
 // taken as sent by the euid of the read that completes it. The library attaches its
 // current euid to every write; the kernel refuses ids a process does not have.
 ssize_t Driver::receive(Conn* c, void* buf, size_t len) {
-    iovec iov = {buf, len};
-    alignas(cmsghdr) char control[kFdControlBytes];
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    const ssize_t n = recvmsg(c->fd, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    FdSet fds;
+    ucred cred;
+    const ssize_t n = receiveWithRights(c->fd, buf, len, MSG_DONTWAIT, &fds, &cred);
     if (n <= 0) return n;
     c->inTotal += uint64_t(n);
-    FdSet fds;
-    takeRights(&msg, &fds);
     c->fdsIn.arrived(c->inTotal, std::move(fds));
-    c->frameUid = c->uid;
-    for (cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm != nullptr; cm = CMSG_NXTHDR(&msg, cm)) {
-        if (cm->cmsg_level != SOL_SOCKET) continue;
-        if (cm->cmsg_type == SCM_CREDENTIALS && cm->cmsg_len >= CMSG_LEN(sizeof(ucred))) {
-            ucred cred;
-            memcpy(&cred, CMSG_DATA(cm), sizeof cred);
-            if (cred.pid != 0) c->frameUid = cred.uid;
-        }
-    }
+    c->frameUid = cred.pid != 0 ? cred.uid : c->uid;
     return n;
 }
 

@@ -81,6 +81,29 @@ inline void takeRights(msghdr* msg, FdSet* out) {
     }
 }
 
+// One read of a stream socket, with the descriptors the kernel handed over (into `fds`)
+// and the writer's credentials it attached (into `cred` when given; pid 0 when none).
+inline ssize_t receiveWithRights(int fd, void* buf, size_t len, int flags, FdSet* fds, ucred* cred = nullptr) {
+    iovec iov = {buf, len};
+    alignas(cmsghdr) char control[kFdControlBytes];
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(fd, &msg, flags | MSG_CMSG_CLOEXEC);
+    if (n <= 0) return n;
+    takeRights(&msg, fds);
+    if (cred != nullptr) {
+        cred->pid = 0;
+        for (cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm != nullptr; cm = CMSG_NXTHDR(&msg, cm))
+            if (cm->cmsg_level == SOL_SOCKET && cm->cmsg_type == SCM_CREDENTIALS &&
+                cm->cmsg_len >= CMSG_LEN(sizeof(ucred)))
+                memcpy(cred, CMSG_DATA(cm), sizeof *cred);
+    }
+    return n;
+}
+
 // The descriptors read on one connection that no frame has taken yet.
 class FdInbox {
 public:

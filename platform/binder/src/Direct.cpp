@@ -28,31 +28,16 @@ Stream::~Stream() {
 }
 
 ssize_t Stream::receive(void* buf, size_t len, int flags) {
-    iovec iov = {buf, len};
-    alignas(cmsghdr) char control[kFdControlBytes];
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    ssize_t n;
-    do {
-        n = recvmsg(mFd, &msg, MSG_CMSG_CLOEXEC | flags);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) return n;
-    mPid = 0;
-    for (cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm != nullptr; cm = CMSG_NXTHDR(&msg, cm)) {
-        if (cm->cmsg_level != SOL_SOCKET) continue;
-        if (cm->cmsg_type == SCM_CREDENTIALS && cm->cmsg_len >= CMSG_LEN(sizeof(ucred))) {
-            ucred cred;
-            memcpy(&cred, CMSG_DATA(cm), sizeof cred);
-            mPid = cred.pid;
-            mEuid = cred.uid;
-        }
-    }
     // Nobody sends descriptors on a direct socket: any that come are closed.
     FdSet stray;
-    takeRights(&msg, &stray);
+    ucred cred;
+    ssize_t n;
+    do {
+        n = receiveWithRights(mFd, buf, len, flags, &stray, &cred);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return n;
+    mPid = cred.pid;
+    mEuid = cred.uid;
     return n;
 }
 

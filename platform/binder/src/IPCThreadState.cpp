@@ -358,14 +358,8 @@ bool IPCThreadState::readFrame(Frame* out) {
             mInStart = 0;
             mInEnd = have;
         }
-        iovec iov = {mIn.data() + mInEnd, mIn.size() - mInEnd};
-        alignas(cmsghdr) char control[binderwire::kFdControlBytes];
-        msghdr msg{};
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        const ssize_t n = recvmsg(mSocket, &msg, MSG_CMSG_CLOEXEC);
+        binderwire::FdSet fds;
+        const ssize_t n = receiveWithRights(mSocket, mIn.data() + mInEnd, mIn.size() - mInEnd, 0, &fds);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             mBroken = true;
@@ -373,8 +367,6 @@ bool IPCThreadState::readFrame(Frame* out) {
         }
         mInEnd += size_t(n);
         mInTotal += uint64_t(n);
-        binderwire::FdSet fds;
-        binderwire::takeRights(&msg, &fds);
         mFdInbox->arrived(mInTotal, std::move(fds));
     }
 }

@@ -32,17 +32,9 @@ std::string timedOut() {
 bool readExact(int fd, void* buf, size_t size, FdSet* fds) {
     uint8_t* p = static_cast<uint8_t*>(buf);
     while (size > 0) {
-        iovec iov = {p, size};
-        alignas(cmsghdr) char control[kFdControlBytes];
-        msghdr msg{};
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        const ssize_t n = recvmsg(fd, &msg, MSG_CMSG_CLOEXEC);
+        const ssize_t n = receiveWithRights(fd, p, size, 0, fds);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        takeRights(&msg, fds);
         p += n;
         size -= size_t(n);
     }
