@@ -541,28 +541,13 @@ void IPCThreadState::executeTransaction(Frame& f) {
         fillParcel(&buffer, data, ev.dataSize, data + align8(ev.dataSize), ev.objectCount, ev.bufferToken,
                    &f.fds);
         // `f` points into the input buffer, which nested reads reuse: not touched below.
-        const pid_t savedPid = mCallingPid;
-        const uid_t savedUid = mCallingUid;
-        const int32_t savedPolicy = mStrictModePolicy;
-        const int32_t savedFlags = mLastTransactionBinderFlags;
-        mCallingPid = ev.senderPid;
-        mCallingUid = ev.senderEuid;
-        mLastTransactionBinderFlags = int32_t(ev.flags);
-
         Parcel reply;
-        mServing++;
         if (ev.target != 0) {
             sp<BBinder> b(reinterpret_cast<BBinder*>(uintptr_t(ev.cookie)));
-            error = b->transact(ev.code, buffer, &reply, ev.flags);
+            error = runIncoming(b.get(), ev.code, buffer, &reply, ev.flags, ev.senderPid, ev.senderEuid);
         } else {
             error = UNKNOWN_TRANSACTION;
         }
-        mServing--;
-
-        mCallingPid = savedPid;
-        mCallingUid = savedUid;
-        mStrictModePolicy = savedPolicy;
-        mLastTransactionBinderFlags = savedFlags;
         if (!oneway) {
             freeLooperSlot();
             sendReply(reply, error < NO_ERROR ? error : NO_ERROR);
@@ -573,6 +558,25 @@ void IPCThreadState::executeTransaction(Frame& f) {
         freeLooperSlot();
         sendSimple(CMD_ONEWAY_DONE, nullptr, 0);
     }
+}
+
+status_t IPCThreadState::runIncoming(BBinder* target, uint32_t code, const Parcel& data, Parcel* reply,
+                                     uint32_t flags, pid_t pid, uid_t euid) {
+    const pid_t savedPid = mCallingPid;
+    const uid_t savedUid = mCallingUid;
+    const int32_t savedPolicy = mStrictModePolicy;
+    const int32_t savedFlags = mLastTransactionBinderFlags;
+    mCallingPid = pid;
+    mCallingUid = euid;
+    mLastTransactionBinderFlags = int32_t(flags);
+    mServing++;
+    const status_t error = target->transact(code, data, reply, flags);
+    mServing--;
+    mCallingPid = savedPid;
+    mCallingUid = savedUid;
+    mStrictModePolicy = savedPolicy;
+    mLastTransactionBinderFlags = savedFlags;
+    return error;
 }
 
 void IPCThreadState::joinThreadPool(bool isMain) {
@@ -831,32 +835,17 @@ bool IPCThreadState::serveDirectCall(const std::shared_ptr<direct::Endpoint>& e,
             storeShared(&w->serveProcess, e->clientProcess);
             storeShared(&w->serveThread, e->clientThread);
         });
-        const pid_t savedPid = mCallingPid;
-        const uid_t savedUid = mCallingUid;
-        const int32_t savedPolicy = mStrictModePolicy;
-        const int32_t savedFlags = mLastTransactionBinderFlags;
         direct::Endpoint* const savedDirect = mServingDirect;
         const int savedDepth = mDirectDepth;
         const bool savedWoke = mWoke;
-        mCallingPid = pid;
-        mCallingUid = euid;
-        mLastTransactionBinderFlags = int32_t(call.flags);
-        mServing++;
         mServingDirect = e.get();
-        mDirectDepth = mServing;
+        mDirectDepth = mServing + 1;
         mWoke = false;
-
         Parcel reply;
-        const status_t error = target->transact(call.code, buffer, &reply, call.flags);
-
-        mServing--;
+        const status_t error = runIncoming(target.get(), call.code, buffer, &reply, call.flags, pid, euid);
         mServingDirect = savedDirect;
         mDirectDepth = savedDepth;
         mWoke = savedWoke;
-        mCallingPid = savedPid;
-        mCallingUid = savedUid;
-        mStrictModePolicy = savedPolicy;
-        mLastTransactionBinderFlags = savedFlags;
         writeSlot(slot, [](StatusSlot* w) { storeShared(&w->serveProcess, 0u); });
         kept = replyDirect(e, reply, error < NO_ERROR ? error : NO_ERROR);
     }

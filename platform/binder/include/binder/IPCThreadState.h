@@ -94,6 +94,10 @@ private:
     // Runs one command addressed to this thread; false for a frame this thread cannot take.
     status_t executeCommand(Frame& frame);
     void executeTransaction(Frame& frame);
+    // Runs `target`'s transaction as an incoming call of `pid`/`euid`; the thread's own
+    // identity comes back afterwards.
+    status_t runIncoming(BBinder* target, uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags,
+                         pid_t pid, uid_t euid);
     void fillParcel(Parcel* parcel, const uint8_t* data, size_t dataSize, const uint8_t* offsets,
                     size_t objectCount, uint32_t bufferToken, std::vector<int>* fds);
     static void freeBuffer(Parcel* parcel, const uint8_t* data, size_t dataSize, const size_t* objects,
