@@ -788,6 +788,8 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
         registry.kick(*e, ownEpoll);
         Frame f;
         if (readFrame(&f)) executeCommand(f);
+        // The others may all be in long calls: once free, this one looks at the socket too.
+        registry.rearm(*e, ownEpoll);
         return;
     }
     mUsedDaemon = false;
