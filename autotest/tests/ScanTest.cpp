@@ -36,7 +36,11 @@ protected:
             }
             size_t handled = countReports() + 1;
             tvsimControl("event player " + events[next++]);
-            EXPECT_TRUE(testsupport::eventually([&] { return countReports() == handled; }));
+            // The listener prints the report, then clears the flag when the report ends the
+            // wait: after the last event the second ends only once both have happened.
+            const bool last = next == events.size();
+            EXPECT_TRUE(testsupport::eventually(
+                [&] { return countReports() == handled && (!last || !AT_ServiceManager::bIsWaitEvent); }));
         };
     }
 

@@ -85,7 +85,9 @@ void measure(int threads, int iterations, Call call, Samples* out) {
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
-            for (int i = 0; i < iterations / 10; ++i) call(t);  // warm-up
+            // Warm-up: caches, and for large payloads the heap, so that the first call of a
+            // round does not stand for the case.
+            for (int i = 0; i < std::max(2, iterations / 10); ++i) call(t);
             ready++;
             while (!go) std::this_thread::yield();
             std::vector<double>& lat = perThread[size_t(t)];
@@ -473,7 +475,7 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < kSizes; ++i) {
             const size_t size = kPayloads[i];
             const int each =
-                int(std::max<size_t>(5, std::min<size_t>(size_t(perRound) / 4, (4u << 20) / (size + 1))));
+                int(std::max<size_t>(8, std::min<size_t>(size_t(perRound) / 4, (16u << 20) / (size + 1))));
             measure(1, each, [&](int) { sizedPingPong(size); }, &rawSize[i]);
             measure(1, each, [&](int) { binderPayload(size); }, &binderSize[i]);
         }

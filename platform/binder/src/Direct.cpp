@@ -2,6 +2,8 @@
 
 #include <FdPassing.h>
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,8 +18,13 @@ namespace direct {
 
 using namespace binderwire;
 
+Stream::Stream(int fd) : mFd(fd) {
+    Registry::self().track(fd, true);
+}
+
 Stream::~Stream() {
-    if (mFd >= 0) ::close(mFd);
+    Registry::self().track(mFd, false);
+    ::close(mFd);
 }
 
 ssize_t Stream::receive(void* buf, size_t len, int flags) {
@@ -119,6 +126,37 @@ bool Endpoint::releaseOrKeep() {
 Registry& Registry::self() {
     static Registry* registry = new Registry;  // never destroyed: loopers use it until the process ends
     return *registry;
+}
+
+Registry::Registry() {
+    pthread_atfork(&Registry::beforeFork, &Registry::afterForkInParent, &Registry::afterForkInChild);
+}
+
+void Registry::track(int fd, bool open) {
+    std::lock_guard<std::mutex> guard(mFdsLock);
+    if (open)
+        mFds.insert(fd);
+    else
+        mFds.erase(fd);
+}
+
+void Registry::beforeFork() {
+    self().mFdsLock.lock();
+}
+
+void Registry::afterForkInParent() {
+    self().mFdsLock.unlock();
+}
+
+// Only async-signal-safe calls here: the child of a threaded process.
+void Registry::afterForkInChild() {
+    Registry& r = self();
+    const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devnull >= 0) {
+        for (int fd : r.mFds) dup3(devnull, fd, O_CLOEXEC);
+        ::close(devnull);
+    }
+    r.mFdsLock.unlock();
 }
 
 void Registry::watch(int epollFd, const Endpoint& e) {

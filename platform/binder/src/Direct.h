@@ -16,6 +16,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace android {
@@ -25,7 +26,7 @@ namespace direct {
 // is read straight into the buffer it is handed in, so it is copied once.
 class Stream {
 public:
-    explicit Stream(int fd) : mFd(fd) {}
+    explicit Stream(int fd);
     ~Stream();
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
@@ -101,6 +102,11 @@ public:
     // The object `number` of e's link while it lives, else null.
     sp<BBinder> object(Endpoint* e, uint32_t number);
 
+    // Every direct socket of the process, both ends. A child made by fork() gets them
+    // turned into /dev/null: only this process may hold them, or a peer would not see it
+    // end (its calls would wait instead of failing with DEAD_OBJECT).
+    void track(int fd, bool open);
+
     // Loopers waiting for work: when the last takes a direct call, the pool grows.
     std::atomic<int> freeLoopers{0};
 
@@ -115,6 +121,13 @@ private:
     std::vector<int> mLoopers;
     std::unordered_map<uint64_t, std::shared_ptr<Endpoint>> mEndpoints;
     std::unordered_map<uint32_t, std::shared_ptr<Link>> mLinks;  // by the caller's process id
+    std::mutex mFdsLock;  // held across fork()
+    std::unordered_set<int> mFds;
+
+    Registry();
+    static void beforeFork();
+    static void afterForkInParent();
+    static void afterForkInChild();
 };
 
 }  // namespace direct

@@ -34,6 +34,8 @@ pthread_key_t gTLS;
 pthread_once_t gTLSOnce = PTHREAD_ONCE_INIT;
 
 constexpr size_t kInitialInput = 4096;
+// waitDirect(): the socket carried something other than a reply.
+constexpr status_t kDirectBroken = status_t(0x80000200);
 
 // A received parcel's storage: this header, the data, then the offsets (aligned).
 struct ReceivedBuffer {
@@ -717,8 +719,13 @@ status_t IPCThreadState::callDirect(direct::Stream* s, uint64_t route, uint32_t 
     status_t err = transport::writeAll(s->fd(), iov, 3) ? waitDirect(s, reply != nullptr ? reply : &ignored)
                                                          : DEAD_OBJECT;
     writeSlot(slot, [](StatusSlot* w) { storeShared(&w->callProcess, 0u); });
-    // The owner closes its end only when it ends: its objects are dead.
-    if (err == DEAD_OBJECT) dropDirectSocket(process);
+    // The owner closes its end only when it ends: its objects are dead. A socket whose
+    // frames make no sense is dropped as well; the call fails without killing the proxy.
+    if (err == DEAD_OBJECT || err == kDirectBroken) dropDirectSocket(process);
+    if (err == kDirectBroken) {
+        __android_log_print(ANDROID_LOG_ERROR, kTag, "bad frame on the direct socket to process %u", process);
+        err = FAILED_TRANSACTION;
+    }
     return err;
 }
 
@@ -726,23 +733,25 @@ status_t IPCThreadState::waitDirect(direct::Stream* s, Parcel* reply) {
     bool woke = false;
     for (;;) {
         // Told so, the thread also takes the call-backs that the daemon brings meanwhile.
-        if (woke && mSocket >= 0 && !mBroken && !s->buffered()) {
-            if (!hasBufferedFrame()) {
+        // Whatever happens there, the reply is still to be read from the socket.
+        if (woke && !mBroken && !s->buffered()) {
+            bool daemonWork = hasBufferedFrame();
+            if (!daemonWork) {
                 pollfd fds[2] = {{s->fd(), POLLIN, 0}, {mSocket, POLLIN, 0}};
                 if (poll(fds, 2, -1) < 0) continue;
-                if (fds[0].revents != 0) goto direct;
+                daemonWork = fds[0].revents == 0;
             }
-            {
+            if (daemonWork) {
                 Frame f;
-                if (!readFrame(&f)) return FAILED_TRANSACTION;
-                executeCommand(f);
+                if (readFrame(&f)) executeCommand(f);
+                continue;
             }
-            continue;
         }
-    direct:
         direct::Stream::Frame f;
         const direct::Stream::Result r = s->read(&f, sizeof(ReceivedBuffer));
-        if (r != direct::Stream::Result::kFrame) return DEAD_OBJECT;
+        // Only the owner's end can close, when the owner ends.
+        if (r == direct::Stream::Result::kClosed) return DEAD_OBJECT;
+        if (r != direct::Stream::Result::kFrame) return kDirectBroken;
         if (f.command == DIRECT_WAKE) {
             free(f.block);
             woke = true;
@@ -752,8 +761,7 @@ status_t IPCThreadState::waitDirect(direct::Stream* s, Parcel* reply) {
         memcpy(&dr, f.fixed, sizeof dr);
         if (f.command != DIRECT_REPLY || (dr.status == 0 && align8(dr.dataSize) != f.dataSize)) {
             free(f.block);
-            __android_log_print(ANDROID_LOG_ERROR, kTag, "bad frame on a direct socket (command %u)", f.command);
-            return DEAD_OBJECT;
+            return kDirectBroken;
         }
         if (dr.status != 0) {
             free(f.block);

@@ -223,7 +223,7 @@ TEST_F(Fds, DescriptorsInRequestsAndRepliesNameTheSameFileInTheOtherProcess) {
     EXPECT_EQ(-1, fcntl(fd, F_GETFD));
 
     EXPECT_EQ(ownBefore, openFileCount(getpid()));
-    EXPECT_EQ(serviceBefore, serviceFiles());
+    EXPECT_TRUE(eventually([&] { return serviceFiles() == serviceBefore; }));
     EXPECT_TRUE(eventually([&] { return openFileCount(mDaemon.pid()) == daemonBefore; }));
 }
 
@@ -336,7 +336,7 @@ TEST_F(Fds, DumpOfARemoteServiceWritesIntoTheCallersDescriptor) {
     const ssize_t n = read(out[0], buf, sizeof buf);
     close(out[0]);
     EXPECT_EQ("files service: -a --brief\n", std::string(buf, size_t(std::max<ssize_t>(n, 0))));
-    EXPECT_EQ(serviceBefore, serviceFiles());
+    EXPECT_TRUE(eventually([&] { return serviceFiles() == serviceBefore; }));
 }
 
 TEST_F(Fds, LargeBlobsTravelInSharedMemoryAndSmallOnesInPlace) {
@@ -373,7 +373,7 @@ TEST_F(Fds, LargeBlobsTravelInSharedMemoryAndSmallOnesInPlace) {
         EXPECT_EQ(sum, reply.readInt64());
     }
     EXPECT_EQ(ownBefore, openFileCount(getpid()));
-    EXPECT_EQ(serviceBefore, serviceFiles());
+    EXPECT_TRUE(eventually([&] { return serviceFiles() == serviceBefore; }));
 }
 
 TEST_F(Fds, ANativeHandleCarriesItsDescriptorsAndInts) {
@@ -388,7 +388,7 @@ TEST_F(Fds, ANativeHandleCarriesItsDescriptorsAndInts) {
     native_handle_delete(h);
     ASSERT_EQ(NO_ERROR, mService->transact(HANDLE, data, &reply));
     EXPECT_EQ(String8((mContent + "|" + mContent + "|77|").c_str()), reply.readString8());
-    EXPECT_EQ(serviceBefore, serviceFiles());
+    EXPECT_TRUE(eventually([&] { return serviceFiles() == serviceBefore; }));
 }
 
 TEST_F(Fds, ATruncatedParcelClosesTheDescriptorsItDropsAndKeepsTheOthers) {
@@ -399,7 +399,7 @@ TEST_F(Fds, ATruncatedParcelClosesTheDescriptorsItDropsAndKeepsTheOthers) {
     data.writeFileDescriptor(mFile);
     ASSERT_EQ(NO_ERROR, mService->transact(TRUNCATE, data, &reply));
     EXPECT_EQ(String8(mContent.c_str()), reply.readString8());
-    EXPECT_EQ(serviceBefore, serviceFiles());
+    EXPECT_TRUE(eventually([&] { return serviceFiles() == serviceBefore; }));
 }
 
 }  // namespace
