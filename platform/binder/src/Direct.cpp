@@ -208,15 +208,20 @@ std::shared_ptr<Endpoint> Registry::find(uint64_t id) {
     return it == mEndpoints.end() ? nullptr : it->second;
 }
 
+void Registry::rewatch(int epollFd, const Endpoint& e) {
+    epoll_ctl(epollFd, EPOLL_CTL_DEL, e.stream.fd(), nullptr);
+    watch(epollFd, e);
+}
+
 void Registry::kick(const Endpoint& e, int ownEpoll) {
     std::lock_guard<std::shared_mutex> guard(mLock);
-    // Adding the entry again looks at the socket and reports it if it is readable (an
-    // exclusive entry cannot be modified in place).
-    for (int ep : mLoopers) {
-        if (ep == ownEpoll) continue;
-        epoll_ctl(ep, EPOLL_CTL_DEL, e.stream.fd(), nullptr);
-        watch(ep, e);
-    }
+    for (int ep : mLoopers)
+        if (ep != ownEpoll) rewatch(ep, e);
+}
+
+void Registry::rearm(const Endpoint& e, int epollFd) {
+    std::lock_guard<std::shared_mutex> guard(mLock);
+    if (mEndpoints.count(e.id) != 0) rewatch(epollFd, e);
 }
 
 void Registry::close(const std::shared_ptr<Endpoint>& e) {

@@ -95,6 +95,8 @@ public:
     std::shared_ptr<Endpoint> find(uint64_t id);
     // Wakes the other loopers for an endpoint whose wake-up this one cannot take.
     void kick(const Endpoint& e, int ownEpoll);
+    // Has `epollFd` report the endpoint again if it is readable and still open.
+    void rearm(const Endpoint& e, int epollFd);
     // Ends an endpoint: its caller has gone or broke the framing.
     void close(const std::shared_ptr<Endpoint>& e);
     // The object `number` of e's link while it lives, else null.
@@ -110,6 +112,9 @@ public:
 
 private:
     void watch(int epollFd, const Endpoint& e);
+    // Adding the entry again looks at the socket and reports it if it is readable (an
+    // exclusive entry cannot be modified in place).
+    void rewatch(int epollFd, const Endpoint& e);
 
     std::shared_mutex mLock;  // shared by lookups, which every direct call makes
     uint64_t mNextId = 1;

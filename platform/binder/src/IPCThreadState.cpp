@@ -477,7 +477,15 @@ status_t IPCThreadState::executeCommand(Frame& f) {
             return NO_ERROR;
         }
         case EVT_SPAWN_LOOPER:
-            if (mProcess->mSpawned.load() < mProcess->mMaxThreads) mProcess->spawnPooledThread(false);
+            // Checked and counted one start at a time with those for direct calls, which
+            // would otherwise both pass the maximum's check; a request declined because a
+            // start is under way ends with that thread's registration.
+            if (!mProcess->mSpawnPending.exchange(true)) {
+                if (mProcess->mSpawned.load() < mProcess->mMaxThreads)
+                    mProcess->spawnPooledThread(false);
+                else
+                    mProcess->mSpawnPending = false;
+            }
             return NO_ERROR;
         case EVT_DIRECT_ROUTE: {
             DirectRoute route;
@@ -784,6 +792,8 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
         registry.kick(*e, ownEpoll);
         Frame f;
         if (readFrame(&f)) executeCommand(f);
+        // The others may all be in long calls: once free, this one looks at the socket too.
+        registry.rearm(*e, ownEpoll);
         return;
     }
     mUsedDaemon = false;

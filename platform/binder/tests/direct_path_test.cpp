@@ -82,6 +82,11 @@ public:
             },
             kPrompt);
     }
+    // Whether a byte has arrived that nobody waited for yet.
+    bool early() {
+        char byte;
+        return read(mFds[0], &byte, 1) == 1;
+    }
 
 private:
     int mFds[2];
@@ -95,6 +100,11 @@ binderctl::ProcessStatus processStatus() {
     EXPECT_EQ(NO_ERROR, manager->transact(binderwire::kProcessStatusTransaction, data, &reply));
     EXPECT_EQ("", binderctl::readProcessStatus(reply, &status));
     return status;
+}
+
+// binderd's view as `binderctl ps` prints it, for the message of a failure.
+std::string statusTable() {
+    return binderctl::formatProcessStatus(processStatus(), [](int32_t) { return std::string(); });
 }
 
 std::vector<binderctl::ProcessStatus::Call> callsWithCode(const binderctl::ProcessStatus& status,
@@ -416,7 +426,34 @@ TEST_F(WarmRoute, CallBacksRunOnTheCallersWaitingThread) {
 }
 
 // ---------------------------------------------------------------------------------
-// Sizes and statuses
+// Sizes, statuses and the pool
+
+TEST_F(WarmRoute, MoreWaitingCallersThanLoopersAreServedInTurnWithinThePoolsMaximum) {
+    Signal entered;
+    // The first looper and one more.
+    ChildProcess& service = startService("test.echo", 1, entered.writeFd(), 1);
+    constexpr int kLoopers = 2, kCallers = 5;
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    ASSERT_TRUE(warm(echo));
+    std::vector<AsyncCall*> calls;
+    for (int i = 0; i < kCallers; ++i)
+        calls.push_back(&startCall([echo] { return warm(echo) ? echo->hold() : UNKNOWN_ERROR; }));
+    ASSERT_TRUE(entered.arrives(kLoopers));
+    // Each call let go gives its looper to one of the calls that wait.
+    for (int released = 0; released < kCallers; ++released) {
+        EXPECT_FALSE(entered.early()) << "more calls in the service than it has loopers";
+        service.go();
+        if (released + kLoopers < kCallers) {
+            ASSERT_TRUE(entered.arrives()) << "a waiting call was not served when a looper came free\n"
+                                           << statusTable();
+        }
+    }
+    for (AsyncCall* call : calls) {
+        ASSERT_TRUE(call->returned(kPrompt));
+        EXPECT_EQ(NO_ERROR, call->result());
+    }
+}
 
 TEST_F(WarmRoute, SizeLimitsAndErrorStatusesFailOnlyTheirOwnCall) {
     startService("test.echo");
