@@ -72,13 +72,7 @@ struct Txn {
     Txn* nextFree = nullptr;
 };
 
-// Milliseconds on the monotonic clock, for deadlines and waiting times: the wall clock
-// steps when the set takes its time from the broadcast.
-inline int64_t monotonicMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+using binderwire::monotonicMs;
 
 // Records the code and the sending time of a transaction (Inspect.cpp).
 void stampSent(Txn* t, uint32_t code);

@@ -8,6 +8,8 @@
 // Integers are in the host's byte order; both ends run on the same machine.
 #pragma once
 
+#include <time.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -209,6 +211,14 @@ enum : uint32_t {
     LOOPER_DIRECT = 1,  // taken by the thread itself for a direct call
     LOOPER_DAEMON = 2,  // taken by the daemon, which has sent it work
 };
+
+// Milliseconds on the monotonic clock, for deadlines and waiting times (the wall clock
+// steps when the set takes its time from the broadcast); both ends read the same clock.
+inline int64_t monotonicMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 struct StatusSlot {
     uint32_t state;  // LOOPER_*, changed only by compare-and-swap

@@ -66,12 +66,6 @@ private:
     std::vector<uint64_t> mCopy;
 };
 
-int64_t monotonicMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // A status-page slot is written by its own thread only; the daemon reads it between two
 // equal, even values of `seq`.
 template <class Write>
