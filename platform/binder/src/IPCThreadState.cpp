@@ -791,6 +791,7 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
         return;
     }
     mUsedDaemon = false;
+    mDirectSlotHeld = slot != nullptr;
     bool spawned = false;
     for (;;) {
         direct::Stream::Frame f;
@@ -813,11 +814,15 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
         spawned = true;
         if (!serveDirectCall(e, f.block, f.fixed, call.dataSize, f.pid, f.euid)) break;
     }
-    if (slot != nullptr) {
-        __atomic_store_n(&slot->state, uint32_t(LOOPER_FREE), __ATOMIC_SEQ_CST);
-        const bool wanted = __atomic_exchange_n(&mProcess->mStatusPage->wantLooper, 0u, __ATOMIC_SEQ_CST) != 0;
-        if (wanted || mUsedDaemon) sendSimple(CMD_LOOPER_READY, nullptr, 0);
-    }
+    releaseDirectSlot();
+}
+
+void IPCThreadState::releaseDirectSlot() {
+    if (!mDirectSlotHeld) return;
+    mDirectSlotHeld = false;
+    __atomic_store_n(&statusSlot()->state, uint32_t(LOOPER_FREE), __ATOMIC_SEQ_CST);
+    const bool wanted = __atomic_exchange_n(&mProcess->mStatusPage->wantLooper, 0u, __ATOMIC_SEQ_CST) != 0;
+    if (wanted || mUsedDaemon) sendSimple(CMD_LOOPER_READY, nullptr, 0);
 }
 
 bool IPCThreadState::serveDirectCall(const std::shared_ptr<direct::Endpoint>& e, void* block, const uint8_t* fixed,
@@ -885,8 +890,13 @@ bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, con
                     {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize}};
     // The caller's next call comes only after this reply, and its wake-up must find the
     // endpoint free; bytes already read of it stay this looper's to serve.
+    // The looper is free again before the reply goes out, so that it waits again by
+    // the time the caller's next call can come.
     const bool keep = e->stream.buffered();
-    if (!keep) e->busy.store(false);
+    if (!keep) {
+        releaseDirectSlot();
+        e->busy.store(false);
+    }
     if (transport::writeAll(e->stream.fd(), iov, 3)) return keep;
     // The caller has gone: the endpoint ends, here or with the looper that took its end.
     if (keep || !e->busy.exchange(true)) direct::Registry::self().close(e);

@@ -104,23 +104,34 @@ int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t*
 }
 
 bool writeAll(int fd, iovec* iov, int count, const int* fds, size_t fdCount) {
-    // Every write carries this process's current pid and effective ids: the daemon takes
-    // the caller's identity from them, and the kernel refuses ids the process does not hold.
-    const ucred cred{getpid(), geteuid(), getegid()};
+    // The reader takes the writer's identity from the credentials the kernel attaches to
+    // the bytes. Unasked, the kernel attaches the writer's pid and real ids; when the
+    // effective ids differ, every write states them (the kernel refuses ids the process
+    // does not hold), so the reader sees the ids of the moment.
+    uid_t ruid, euid, suid;
+    gid_t rgid, egid, sgid;
+    getresuid(&ruid, &euid, &suid);
+    getresgid(&rgid, &egid, &sgid);
+    const bool stateIds = euid != ruid || egid != rgid;
+    const ucred cred{getpid(), euid, egid};
     alignas(cmsghdr) char control[kFdControlBytes] = {};
     msghdr msg{};
     msg.msg_iov = iov;
     msg.msg_iovlen = size_t(count);
     while (msg.msg_iovlen > 0) {
-        msg.msg_control = control;
-        msg.msg_controllen = CMSG_SPACE(sizeof cred) + (fdCount > 0 ? CMSG_SPACE(fdCount * sizeof(int)) : 0);
+        const size_t credBytes = stateIds ? CMSG_SPACE(sizeof cred) : 0;
+        const size_t fdBytes = fdCount > 0 ? CMSG_SPACE(fdCount * sizeof(int)) : 0;
+        msg.msg_control = credBytes + fdBytes > 0 ? control : nullptr;
+        msg.msg_controllen = credBytes + fdBytes;
         cmsghdr* cm = CMSG_FIRSTHDR(&msg);
-        cm->cmsg_level = SOL_SOCKET;
-        cm->cmsg_type = SCM_CREDENTIALS;
-        cm->cmsg_len = CMSG_LEN(sizeof cred);
-        memcpy(CMSG_DATA(cm), &cred, sizeof cred);
-        if (fdCount > 0) {
+        if (stateIds) {
+            cm->cmsg_level = SOL_SOCKET;
+            cm->cmsg_type = SCM_CREDENTIALS;
+            cm->cmsg_len = CMSG_LEN(sizeof cred);
+            memcpy(CMSG_DATA(cm), &cred, sizeof cred);
             cm = CMSG_NXTHDR(&msg, cm);
+        }
+        if (fdCount > 0) {
             cm->cmsg_level = SOL_SOCKET;
             cm->cmsg_type = SCM_RIGHTS;
             cm->cmsg_len = CMSG_LEN(fdCount * sizeof(int));

@@ -129,6 +129,8 @@ private:
     binderwire::StatusSlot* statusSlot() const;
     // Marks this looper free again before it reports its daemon work done.
     void freeLooperSlot();
+    // Ends this looper's claim for direct calls (and answers the daemon's wish for a looper).
+    void releaseDirectSlot();
 
     const sp<ProcessState> mProcess;
     int mSocket = -1;
@@ -155,6 +157,7 @@ private:
     int mDirectDepth = 0;
     bool mWoke = false;       // its caller was told to read its daemon connection too
     bool mUsedDaemon = false;  // this looper made daemon calls while serving it
+    bool mDirectSlotHeld = false;  // its status-page slot says it serves a direct call
 
     pid_t mCallingPid;
     uid_t mCallingUid;
