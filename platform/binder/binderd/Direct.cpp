@@ -98,10 +98,19 @@ void Driver::setupDirect(Thread* th, Node* n, Txn* x) {
     x->directObject = number->second;
     x->accept = DirectAccept{n->ptr, n->cookie, s->id, th->slot, number->second, 0};
     if (std::find(th->directTo.begin(), th->directTo.end(), t->id) != th->directTo.end()) return;
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
-    x->clientEnd.push(ends[0]);
-    x->serverEnd.push(ends[1]);
+    // Two socket pairs: calls one way, replies the other. The target's loopers all watch
+    // the call socket; the room that reading a reply leaves wakes nobody on it.
+    int call[2], reply[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, call) != 0) return;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, reply) != 0) {
+        close(call[0]);
+        close(call[1]);
+        return;
+    }
+    x->clientEnd.push(call[0]);
+    x->clientEnd.push(reply[0]);
+    x->serverEnd.push(call[1]);
+    x->serverEnd.push(reply[1]);
     x->accept.socket = 1;
 }
 

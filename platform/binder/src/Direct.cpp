@@ -18,13 +18,16 @@ namespace direct {
 
 using namespace binderwire;
 
-Stream::Stream(int fd) : mFd(fd) {
-    Registry::self().track(fd, true);
+Stream::Stream(int readFd, int writeFd) : mFd(readFd), mWriteFd(writeFd) {
+    Registry::self().track(mFd, true);
+    Registry::self().track(mWriteFd, true);
 }
 
 Stream::~Stream() {
     Registry::self().track(mFd, false);
+    Registry::self().track(mWriteFd, false);
     ::close(mFd);
+    ::close(mWriteFd);
 }
 
 ssize_t Stream::receive(void* buf, size_t len, int flags) {
@@ -175,7 +178,7 @@ void Registry::removeLooper(int epollFd) {
     ::close(epollFd);
 }
 
-void Registry::accept(const DirectAccept& a, int fd) {
+void Registry::accept(const DirectAccept& a, int fd, int replyFd) {
     std::shared_ptr<Link> link;
     {
         std::lock_guard<std::shared_mutex> guard(mLock);
@@ -188,10 +191,14 @@ void Registry::accept(const DirectAccept& a, int fd) {
         if (link->objects.size() < a.object) link->objects.resize(a.object);
         link->objects[a.object - 1] = reinterpret_cast<BBinder*>(uintptr_t(a.cookie));
     }
-    if (fd < 0) return;
+    if (fd < 0 || replyFd < 0) {
+        if (fd >= 0) ::close(fd);
+        if (replyFd >= 0) ::close(replyFd);
+        return;
+    }
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
-    auto e = std::make_shared<Endpoint>(fd);
+    auto e = std::make_shared<Endpoint>(fd, replyFd);
     e->clientProcess = a.clientProcess;
     e->clientThread = a.clientThread;
     e->link = link;

@@ -22,16 +22,19 @@
 namespace android {
 namespace direct {
 
-// Frames of one direct socket. Small frames come in one read; the data of a large one
-// is read straight into the buffer it is handed in, so it is copied once.
+// One end of a direct link: frames are read from one socket and written to another, so
+// that what a reader's set watches is never woken by the room its writes leave. Small
+// frames come in one read; the data of a large one is read straight into the buffer it
+// is handed in, so it is copied once.
 class Stream {
 public:
-    explicit Stream(int fd);
+    Stream(int readFd, int writeFd);
     ~Stream();
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
 
-    int fd() const { return mFd; }
+    int fd() const { return mFd; }  // the socket read and waited on
+    int writeFd() const { return mWriteFd; }
     // Whether a frame's first bytes are already read (no readiness will announce them).
     bool buffered() const { return mEnd > mStart; }
 
@@ -54,6 +57,7 @@ private:
     ssize_t receive(void* buf, size_t len, int flags = 0);
 
     int mFd;
+    int mWriteFd;
     uint8_t mBuf[256];
     size_t mStart = 0, mEnd = 0;
     pid_t mPid = 0;
@@ -71,7 +75,7 @@ struct Link {
 // A socket from one caller thread. Every looper's epoll set holds it, for one wake-up
 // per arrival; the looper that takes `busy` serves it.
 struct Endpoint {
-    explicit Endpoint(int fd) : stream(fd) {}
+    Endpoint(int callFd, int replyFd) : stream(callFd, replyFd) {}
     Stream stream;
     uint64_t id = 0;
     uint32_t clientProcess = 0;
@@ -90,8 +94,9 @@ public:
     // A looper's epoll set: its daemon connection (event data 0) and every endpoint (its id).
     int addLooper(int daemonFd);
     void removeLooper(int epollFd);
-    // Handles an EVT_DIRECT_ACCEPT: maps the object and takes `fd` (-1: none) as a new endpoint.
-    void accept(const binderwire::DirectAccept& a, int fd);
+    // Handles an EVT_DIRECT_ACCEPT: maps the object and takes the call socket's receiving
+    // end and the reply socket's sending end (-1: none) as a new endpoint.
+    void accept(const binderwire::DirectAccept& a, int callFd, int replyFd);
     std::shared_ptr<Endpoint> find(uint64_t id);
     // Wakes the other loopers for an endpoint whose wake-up this one cannot take.
     void kick(const Endpoint& e, int ownEpoll);

@@ -143,6 +143,7 @@ IPCThreadState::IPCThreadState()
 IPCThreadState::~IPCThreadState() {
     if (mSocket >= 0) close(mSocket);
     if (mRouteFd >= 0) close(mRouteFd);
+    if (mRouteReplyFd >= 0) close(mRouteReplyFd);
 }
 
 sp<ProcessState> IPCThreadState::process() {
@@ -485,9 +486,12 @@ status_t IPCThreadState::executeCommand(Frame& f) {
             DirectRoute route;
             memcpy(&route, f.payload, sizeof route);
             if (mRouteFd >= 0) close(mRouteFd);
-            mRouteFd = -1;
-            if (route.socket == 1 && fds.size() == 1) {
+            if (mRouteReplyFd >= 0) close(mRouteReplyFd);
+            mRouteFd = mRouteReplyFd = -1;
+            // The call socket's sending end, then the reply socket's receiving end.
+            if (route.socket == 1 && fds.size() == 2) {
                 mRouteFd = fds[0];
+                mRouteReplyFd = fds[1];
                 fds.clear();
             }
             mRouteArrived = true;
@@ -499,13 +503,15 @@ status_t IPCThreadState::executeCommand(Frame& f) {
         case EVT_DIRECT_ACCEPT: {
             DirectAccept accept;
             memcpy(&accept, f.payload, sizeof accept);
-            int fd = -1;
-            if (accept.socket == 1 && fds.size() == 1) {
+            // The call socket's receiving end, then the reply socket's sending end.
+            int fd = -1, replyFd = -1;
+            if (accept.socket == 1 && fds.size() == 2) {
                 fd = fds[0];
+                replyFd = fds[1];
                 fds.clear();
             }
             closeAll(&fds);
-            direct::Registry::self().accept(accept, fd);
+            direct::Registry::self().accept(accept, fd, replyFd);
             return NO_ERROR;
         }
         case EVT_DEAD_BINDER: {
@@ -659,9 +665,9 @@ status_t IPCThreadState::transactProxy(BpBinder* proxy, uint32_t code, const Par
     const status_t err = transact(proxy->mHandle, code, data, reply, flags);
     if (mRouteArrived) {
         mRouteArrived = false;
-        if (mRouteFd >= 0) {
-            mDirectSockets.emplace_back(mRouteProcess, std::make_unique<direct::Stream>(mRouteFd));
-            mRouteFd = -1;
+        if (mRouteFd >= 0 && mRouteReplyFd >= 0) {
+            mDirectSockets.emplace_back(mRouteProcess, std::make_unique<direct::Stream>(mRouteReplyFd, mRouteFd));
+            mRouteFd = mRouteReplyFd = -1;
         }
         if (err == NO_ERROR && mRouteObject != 0)
             proxy->mDirect.store((uint64_t(mRouteProcess) << 32) | mRouteObject, std::memory_order_relaxed);
@@ -706,7 +712,7 @@ status_t IPCThreadState::callDirect(direct::Stream* s, uint64_t route, uint32_t 
                     {const_cast<uint8_t*>(data.ipcData()), dataSize},
                     {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize}};
     Parcel ignored;
-    status_t err = transport::writeAll(s->fd(), iov, 3) ? waitDirect(s, reply != nullptr ? reply : &ignored)
+    status_t err = transport::writeAll(s->writeFd(), iov, 3) ? waitDirect(s, reply != nullptr ? reply : &ignored)
                                                          : DEAD_OBJECT;
     writeSlot(slot, [](StatusSlot* w) { storeShared(&w->callProcess, 0u); });
     // The owner closes its end only when it ends: its objects are dead. A socket whose
@@ -897,7 +903,7 @@ bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, con
         releaseDirectSlot();
         e->busy.store(false);
     }
-    if (transport::writeAll(e->stream.fd(), iov, 3)) return keep;
+    if (transport::writeAll(e->stream.writeFd(), iov, 3)) return keep;
     // The caller has gone: the endpoint ends, here or with the looper that took its end.
     if (keep || !e->busy.exchange(true)) direct::Registry::self().close(e);
     return false;
@@ -910,7 +916,7 @@ void IPCThreadState::beforeDaemonCall(uint32_t flags) {
         mWoke = true;
         FrameHeader h{sizeof(FrameHeader), DIRECT_WAKE};
         iovec iov = {&h, sizeof h};
-        transport::writeAll(mServingDirect->stream.fd(), &iov, 1);
+        transport::writeAll(mServingDirect->stream.writeFd(), &iov, 1);
     }
     const DirectParent parent{mServingDirect->clientProcess, mServingDirect->clientThread};
     sendSimple(CMD_DIRECT_PARENT, &parent, sizeof parent);

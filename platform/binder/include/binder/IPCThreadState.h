@@ -151,7 +151,8 @@ private:
     bool mRouteArrived = false;
     uint32_t mRouteProcess = 0;
     uint32_t mRouteObject = 0;
-    int mRouteFd = -1;
+    int mRouteFd = -1;       // the call socket's sending end
+    int mRouteReplyFd = -1;  // the reply socket's receiving end
     // The direct call being served, at serving depth mDirectDepth.
     direct::Endpoint* mServingDirect = nullptr;
     int mDirectDepth = 0;
