@@ -903,7 +903,7 @@ bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, con
         releaseDirectSlot();
         e->busy.store(false);
     }
-    if (transport::writeAll(e->stream.writeFd(), iov, 3)) return keep;
+    if (transport::writeAll(e->stream.writeFd(), iov, 3, nullptr, 0, false)) return keep;
     // The caller has gone: the endpoint ends, here or with the looper that took its end.
     if (keep || !e->busy.exchange(true)) direct::Registry::self().close(e);
     return false;
@@ -916,7 +916,7 @@ void IPCThreadState::beforeDaemonCall(uint32_t flags) {
         mWoke = true;
         FrameHeader h{sizeof(FrameHeader), DIRECT_WAKE};
         iovec iov = {&h, sizeof h};
-        transport::writeAll(mServingDirect->stream.writeFd(), &iov, 1);
+        transport::writeAll(mServingDirect->stream.writeFd(), &iov, 1, nullptr, 0, false);
     }
     const DirectParent parent{mServingDirect->clientProcess, mServingDirect->clientThread};
     sendSimple(CMD_DIRECT_PARENT, &parent, sizeof parent);

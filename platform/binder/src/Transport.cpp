@@ -103,15 +103,17 @@ int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t*
     return fd;
 }
 
-bool writeAll(int fd, iovec* iov, int count, const int* fds, size_t fdCount) {
+bool writeAll(int fd, iovec* iov, int count, const int* fds, size_t fdCount, bool identity) {
     // The reader takes the writer's identity from the credentials the kernel attaches to
     // the bytes. Unasked, the kernel attaches the writer's pid and real ids; when the
     // effective ids differ, every write states them (the kernel refuses ids the process
     // does not hold), so the reader sees the ids of the moment.
-    uid_t ruid, euid, suid;
-    gid_t rgid, egid, sgid;
-    getresuid(&ruid, &euid, &suid);
-    getresgid(&rgid, &egid, &sgid);
+    uid_t ruid = 0, euid = 0, suid;
+    gid_t rgid = 0, egid = 0, sgid;
+    if (identity) {
+        getresuid(&ruid, &euid, &suid);
+        getresgid(&rgid, &egid, &sgid);
+    }
     const bool stateIds = euid != ruid || egid != rgid;
     const ucred cred{getpid(), euid, egid};
     alignas(cmsghdr) char control[kFdControlBytes] = {};

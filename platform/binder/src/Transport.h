@@ -22,7 +22,9 @@ int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t*
 // Writes all of `iov` (blocking); false when the connection is gone. `fds` (up to
 // kMaxFdsPerTransaction, still owned by the caller) go with the first bytes: `iov`
 // must then be exactly one frame.
-bool writeAll(int fd, iovec* iov, int count, const int* fds = nullptr, size_t fdCount = 0);
+// Without `identity` (a direct reply, whose reader does not ask who wrote it) the ids are
+// not looked at.
+bool writeAll(int fd, iovec* iov, int count, const int* fds = nullptr, size_t fdCount = 0, bool identity = true);
 
 // Writes one frame made of `command` and a fixed payload.
 bool writeSimple(int fd, uint32_t command, const void* payload, size_t size);
