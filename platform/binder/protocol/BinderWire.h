@@ -87,8 +87,8 @@ enum Command : uint32_t {
     EVT_RELEASE_NODE = 105,          // NodeRelease: give back `count` object holds
     EVT_SPAWN_LOOPER = 106,          // no payload
     EVT_DEAD_BINDER = 107,           // HandleCookie
-    EVT_DIRECT_ROUTE = 108,          // DirectRoute (+ a socket when `socket` is 1); precedes the EVT_REPLY
-    EVT_DIRECT_ACCEPT = 109,         // DirectAccept (+ a socket when `socket` is 1); precedes the EVT_TRANSACTION
+    EVT_DIRECT_ROUTE = 108,          // DirectRoute (+ two sockets when `socket` is 1); precedes the EVT_REPLY
+    EVT_DIRECT_ACCEPT = 109,         // DirectAccept (+ two sockets when `socket` is 1); precedes the EVT_TRANSACTION
 
     // on a direct socket (between two processes, not through the daemon)
     DIRECT_CALL = 201,   // DirectCall + data: a synchronous call without objects
@@ -163,17 +163,19 @@ struct DirectParent {
 };
 
 // The caller may call the handle it just called directly: object `object` of process
-// `process`, over the socket it has (or gets with this frame) to that process.
+// `process`, over the link it has (or gets with this frame) to that process. A link is two
+// socket pairs: calls go one way, replies the other.
 struct DirectRoute {
     uint32_t process;
     uint32_t object;
-    uint32_t socket;  // 1: this frame brings the thread's socket to `process`
+    uint32_t socket;  // 1: this frame brings the call socket's sending end, then the reply socket's receiving end
     uint32_t reserved;
 };
 
 // The receiver of the transaction that follows: on the direct link from process
 // `clientProcess`, object number `object` is the node (`ptr`, `cookie`); with `socket`,
-// this frame brings the receiving end of a socket from thread `clientThread` of it.
+// this frame brings the owner's ends of a new link from thread `clientThread` of it: the
+// call socket's receiving end, then the reply socket's sending end.
 struct DirectAccept {
     uint64_t ptr;
     uint64_t cookie;
