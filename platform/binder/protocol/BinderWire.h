@@ -94,6 +94,9 @@ enum Command : uint32_t {
     DIRECT_CALL = 201,   // DirectCall + data: a synchronous call without objects
     DIRECT_REPLY = 202,  // DirectReply + data
     DIRECT_WAKE = 203,   // no payload: read the daemon connection too until the reply comes
+    // DirectCall: a large call whose data (padded to 8) follows on the reply socket, the
+    // other way, where no looper is woken by its pieces
+    DIRECT_CALL_BULK = 204,
 };
 
 struct FrameHeader {
@@ -203,6 +206,8 @@ constexpr int32_t kDirectUnknownObject = int32_t(0x80000100);
 // The reply carries objects: it comes through the daemon, as an EVT_REPLY on the caller
 // thread's daemon connection.
 constexpr int32_t kDirectReplyThroughDaemon = int32_t(0x80000101);
+// Calls with more data than this send it as DIRECT_CALL_BULK.
+constexpr size_t kDirectBulkBytes = 64 * 1024;
 
 // The status page: a shared memory area per process, made by the daemon and mapped by
 // both. Each thread writes its own slot; the daemon reads them for the process status
@@ -345,6 +350,7 @@ constexpr long fixedSize(uint32_t command) {
         case EVT_DIRECT_ACCEPT:
             return sizeof(DirectAccept);
         case DIRECT_CALL:
+        case DIRECT_CALL_BULK:
             return sizeof(DirectCall);
         case DIRECT_REPLY:
             return sizeof(DirectReply);

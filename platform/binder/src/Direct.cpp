@@ -44,6 +44,27 @@ ssize_t Stream::receive(void* buf, size_t len, int flags) {
     return n;
 }
 
+Stream::Result Stream::readBulk(Frame* f, size_t headroom, size_t size) {
+    free(f->block);
+    f->block = malloc(headroom + size);
+    if (f->block == nullptr) return Result::kMalformed;
+    f->data = static_cast<uint8_t*>(f->block) + headroom;
+    f->dataSize = size;
+    for (size_t got = 0; got < size;) {
+        ssize_t n;
+        do {
+            n = recv(mWriteFd, f->data + got, size - got, 0);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            free(f->block);
+            f->block = nullptr;
+            return Result::kClosed;
+        }
+        got += size_t(n);
+    }
+    return Result::kFrame;
+}
+
 bool Stream::fill(size_t need) {
     if (mEnd - mStart >= need) return true;
     if (mStart > 0) {
@@ -71,7 +92,9 @@ Stream::Result Stream::read(Frame* f, size_t headroom, bool wait) {
     FrameHeader h;
     memcpy(&h, mBuf + mStart, sizeof h);
     const long fixed = fixedSize(h.command);
-    if ((h.command != DIRECT_CALL && h.command != DIRECT_REPLY && h.command != DIRECT_WAKE) || fixed < 0 ||
+    if ((h.command != DIRECT_CALL && h.command != DIRECT_CALL_BULK && h.command != DIRECT_REPLY &&
+         h.command != DIRECT_WAKE) ||
+        fixed < 0 ||
         size_t(fixed) > sizeof f->fixed || h.length % 8 != 0 || h.length > kMaxFrameBytes ||
         h.length < sizeof h + size_t(fixed))
         return Result::kMalformed;

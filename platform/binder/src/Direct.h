@@ -51,6 +51,9 @@ public:
     // Reads the next frame. `headroom` bytes are kept free before the data. Without
     // `wait`, kNothing when no byte of it has come yet; once one has, it waits for the rest.
     Result read(Frame* f, size_t headroom, bool wait = true);
+    // The data of a DIRECT_CALL_BULK frame, `size` bytes from the write socket, into a new
+    // block of `f`.
+    Result readBulk(Frame* f, size_t headroom, size_t size);
 
 private:
     bool fill(size_t need);

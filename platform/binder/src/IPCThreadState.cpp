@@ -702,18 +702,22 @@ status_t IPCThreadState::callDirect(direct::Stream* s, uint64_t route, uint32_t 
         storeShared(&w->callCode, code);
         storeShared(&w->callSentMs, monotonicMs());
     });
+    // A large call's data goes the other way on the reply socket: its pieces then wake no
+    // looper of the owner, which all watch the call socket.
+    const bool bulk = dataSize > kDirectBulkBytes;
     struct {
         FrameHeader h;
         DirectCall call;
-    } head = {{uint32_t(sizeof head + align8(dataSize)), DIRECT_CALL},
+    } head = {{uint32_t(sizeof head + (bulk ? 0 : align8(dataSize))), bulk ? DIRECT_CALL_BULK : DIRECT_CALL},
               {uint32_t(route), code, (flags | TF_ACCEPT_FDS) & ~uint32_t(TF_DIRECT), uint32_t(dataSize)}};
     static const uint8_t zeros[8] = {};
     iovec iov[3] = {{&head, sizeof head},
                     {const_cast<uint8_t*>(data.ipcData()), dataSize},
                     {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize}};
+    bool sent = transport::writeAll(s->writeFd(), iov, bulk ? 1 : 3);
+    if (sent && bulk) sent = transport::writeAll(s->fd(), iov + 1, 2, nullptr, 0, false);
     Parcel ignored;
-    status_t err = transport::writeAll(s->writeFd(), iov, 3) ? waitDirect(s, reply != nullptr ? reply : &ignored)
-                                                         : DEAD_OBJECT;
+    status_t err = sent ? waitDirect(s, reply != nullptr ? reply : &ignored) : DEAD_OBJECT;
     writeSlot(slot, [](StatusSlot* w) { storeShared(&w->callProcess, 0u); });
     // The owner closes its end only when it ends: its objects are dead. A socket whose
     // frames make no sense is dropped as well; the call fails without killing the proxy.
@@ -801,7 +805,15 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
     bool spawned = false;
     for (;;) {
         direct::Stream::Frame f;
-        const direct::Stream::Result r = e->stream.read(&f, sizeof(ReceivedBuffer), false);
+        direct::Stream::Result r = e->stream.read(&f, sizeof(ReceivedBuffer), false);
+        if (r == direct::Stream::Result::kFrame && f.command == DIRECT_CALL_BULK && f.dataSize == 0) {
+            DirectCall bulk;
+            memcpy(&bulk, f.fixed, sizeof bulk);
+            f.command = DIRECT_CALL;
+            r = bulk.dataSize <= kMaxPayloadBytes
+                    ? e->stream.readBulk(&f, sizeof(ReceivedBuffer), align8(bulk.dataSize))
+                    : direct::Stream::Result::kMalformed;
+        }
         if (r == direct::Stream::Result::kNothing) {
             // A wake-up another looper served already.
             if (e->releaseOrKeep()) continue;
