@@ -472,15 +472,7 @@ status_t IPCThreadState::executeCommand(Frame& f) {
             return NO_ERROR;
         }
         case EVT_SPAWN_LOOPER:
-            // Checked and counted one start at a time with those for direct calls, which
-            // would otherwise both pass the maximum's check; a request declined because a
-            // start is under way ends with that thread's registration.
-            if (!mProcess->mSpawnPending.exchange(true)) {
-                if (mProcess->mSpawned.load() < mProcess->mMaxThreads)
-                    mProcess->spawnPooledThread(false);
-                else
-                    mProcess->mSpawnPending = false;
-            }
+            mProcess->spawnOneLooper();
             return NO_ERROR;
         case EVT_DIRECT_ROUTE: {
             DirectRoute route;
@@ -828,7 +820,7 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
             registry.close(e);
             break;
         }
-        if (!spawned && registry.freeLoopers.load() == 0) mProcess->spawnForDirectCalls();
+        if (!spawned && registry.freeLoopers.load() == 0) mProcess->spawnOneLooper();
         spawned = true;
         if (!serveDirectCall(e, f.block, f.fixed, call.dataSize, f.pid, f.euid)) break;
     }

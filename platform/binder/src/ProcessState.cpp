@@ -310,10 +310,15 @@ void* poolThreadMain(void* arg) {
 
 }  // namespace
 
-void ProcessState::spawnForDirectCalls() {
-    // One at a time, and no more than the daemon would ask for.
-    if (mSpawned.load() >= mMaxThreads || mSpawnPending.exchange(true)) return;
-    spawnPooledThread(false);
+void ProcessState::spawnOneLooper() {
+    // One start at a time, whoever asks (the daemon, or a looper that took the last free
+    // place for a direct call), so that two starts cannot both pass the maximum's check. A
+    // start declined while another is under way ends with that thread's registration.
+    if (mSpawnPending.exchange(true)) return;
+    if (mSpawned.load() < mMaxThreads)
+        spawnPooledThread(false);
+    else
+        mSpawnPending = false;
 }
 
 void ProcessState::spawnPooledThread(bool isMain) {

@@ -97,8 +97,9 @@ private:
 
     static void onProcessExit();
 
-    // Starts one more pool thread when the last free looper took a direct call.
-    void spawnForDirectCalls();
+    // Starts one more pool thread, within the maximum and one start at a time: on the
+    // daemon's request, or when the last free looper took a direct call.
+    void spawnOneLooper();
 
     int mSocket = -1;
     uint32_t mProcessId = 0;
