@@ -106,16 +106,19 @@ int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t*
 bool writeAll(int fd, iovec* iov, int count, const int* fds, size_t fdCount, bool identity) {
     // The reader takes the writer's identity from the credentials the kernel attaches to
     // the bytes. Unasked, the kernel attaches the writer's pid and real ids; when the
-    // effective ids differ, every write states them (the kernel refuses ids the process
-    // does not hold), so the reader sees the ids of the moment.
+    // effective uid differs, every write states it (the kernel refuses ids the process
+    // does not hold), so the reader sees the uid of the moment. Readers use only the pid
+    // and the uid, and every id looked up here costs a system call on each write.
     uid_t ruid = 0, euid = 0, suid;
-    gid_t rgid = 0, egid = 0, sgid;
-    if (identity) {
-        getresuid(&ruid, &euid, &suid);
-        getresgid(&rgid, &egid, &sgid);
+    if (identity) getresuid(&ruid, &euid, &suid);
+    const bool stateIds = euid != ruid;
+    ucred cred{};
+    if (stateIds) {
+        gid_t rgid, sgid;
+        getresgid(&rgid, &cred.gid, &sgid);
+        cred.pid = getpid();
+        cred.uid = euid;
     }
-    const bool stateIds = euid != ruid || egid != rgid;
-    const ucred cred{getpid(), euid, egid};
     alignas(cmsghdr) char control[kFdControlBytes] = {};
     msghdr msg{};
     msg.msg_iov = iov;
