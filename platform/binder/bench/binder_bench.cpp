@@ -2,11 +2,13 @@
 // latency, throughput, payload and call-back cases take turns round by round, so that a
 // disturbance of the machine does not fall on one of them.
 //   - a small synchronous call (an int in, an int out): p50/p99 beside a socketpair
-//     ping-pong between two processes and a two-hop relay (one epoll loop);
+//     ping-pong between two processes, a two-hop relay (one epoll loop), and the
+//     socketpair served as the direct path serves (from epoll, taking credentials);
 //   - throughput at 1, 2, 4, 8, 16 and 32 callers beside a thread-per-client relay;
 //   - payloads of 0 B to 1000 KB, request and reply, beside the socketpair; building and
 //     copying a parcel beside two memcpy calls;
-//   - a call whose callee calls back into the caller, beside a plain call;
+//   - a call whose callee calls back into the caller, beside a plain call and beside the
+//     same two round trips on a socketpair;
 //   - registering, looking up and listing 10,000 services, and the daemon's longest
 //     stall while their owner's death is cleaned up;
 //   - the daemon's memory with 1,000 idle clients, and after they went.
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +151,44 @@ void echoLoop(int fd) {
         memcpy(&v, msg, 4);
         ++v;
         memcpy(msg, &v, 4);
+        if (!writeFull(fd, msg, sizeof msg)) return;
+    }
+}
+
+// The same, served as the direct path serves: the wait in an epoll set, and every read
+// taking the credentials that the kernel attaches.
+void epollEchoLoop(int fd) {
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+    const int ep = epoll_create1(0);
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLET | EPOLLEXCLUSIVE;
+    epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
+    uint8_t msg[kMessage];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    for (;;) {
+        if (epoll_wait(ep, &ev, 1, -1) < 0 && errno != EINTR) return;
+        iovec iov = {msg, sizeof msg};
+        msghdr m{};
+        m.msg_iov = &iov;
+        m.msg_iovlen = 1;
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
+        const ssize_t n = recvmsg(fd, &m, MSG_DONTWAIT);
+        if (n < 0 && errno == EAGAIN) continue;
+        if (n != ssize_t(sizeof msg)) return;  // the client writes whole messages
+        msg[0]++;
+        if (!writeFull(fd, msg, sizeof msg)) return;
+    }
+}
+
+// A call with a call-back: each message is sent back once and answered before the reply
+// goes, so one call is two round trips.
+void callBackEchoLoop(int fd) {
+    uint8_t msg[kMessage];
+    while (readFull(fd, msg, sizeof msg)) {
+        if (!writeFull(fd, msg, sizeof msg) || !readFull(fd, msg, sizeof msg)) return;
+        msg[0]++;
         if (!writeFull(fd, msg, sizeof msg)) return;
     }
 }
@@ -335,6 +376,20 @@ int main(int argc, char** argv) {
     });
     close(pair[1]);
     const int sized = pair[0];
+    socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
+    forkChild([&] {
+        close(pair[0]);
+        epollEchoLoop(pair[1]);
+    });
+    close(pair[1]);
+    const int epollServed = pair[0];
+    socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
+    forkChild([&] {
+        close(pair[0]);
+        callBackEchoLoop(pair[1]);
+    });
+    close(pair[1]);
+    const int callingBack = pair[0];
 
     // Two relays, each with a pair per caller to an echo process with a thread per pair.
     auto startRelay = [](void (*loop)(const std::vector<int>&, const std::vector<int>&)) {
@@ -422,6 +477,13 @@ int main(int argc, char** argv) {
         uint8_t msg[kMessage] = {41};
         if (!writeFull(fd, msg, sizeof msg) || !readFull(fd, msg, sizeof msg) || msg[0] != 42) abort();
     };
+    auto pingPongCallBack = [&](int) {
+        uint8_t msg[kMessage] = {41};
+        if (!writeFull(callingBack, msg, sizeof msg) || !readFull(callingBack, msg, sizeof msg)) abort();
+        msg[0]++;
+        if (!writeFull(callingBack, msg, sizeof msg) || !readFull(callingBack, msg, sizeof msg) || msg[0] != 43)
+            abort();
+    };
     std::vector<uint8_t> payload(1024 * 1024, 0x5a);
     std::vector<uint8_t> back(payload.size());
     auto sizedPingPong = [&](size_t size) {
@@ -460,12 +522,14 @@ int main(int argc, char** argv) {
     constexpr size_t kCounts = sizeof kCallerCounts / sizeof kCallerCounts[0];
     const size_t kBuildSizes[] = {256 * 1024, 1024 * 1024};
     const int perRound = std::max(20, iterations / kRounds);
-    Samples raw, relay1, binder1, nested;
+    Samples raw, relay1, floor1, binder1, rawNested, nested;
     Samples threadRelayN[kCounts], binderN[kCounts], rawSize[kSizes], binderSize[kSizes], build[2], copies[2];
     for (int round = 0; round < kRounds; ++round) {
         measure(1, perRound, [&](int) { pingPong(direct); }, &raw);
         measure(1, perRound, [&](int) { pingPong(relayEnds[0]); }, &relay1);
+        measure(1, perRound, [&](int) { pingPong(epollServed); }, &floor1);
         measure(1, perRound, binderCall, &binder1);
+        measure(1, perRound, pingPongCallBack, &rawNested);
         measure(1, perRound, nestedCall, &nested);
         for (size_t i = 0; i < kCounts; ++i) {
             const int n = kCallerCounts[i], each = std::max(10, perRound / n);
@@ -486,16 +550,22 @@ int main(int argc, char** argv) {
         }
     }
     const Result rawR = raw.summarize(), relay1R = relay1.summarize(), binder1R = binder1.summarize();
-    const Result nestedR = nested.summarize();
+    const Result floor1R = floor1.summarize(), rawNestedR = rawNested.summarize(), nestedR = nested.summarize();
 
     printf("%-40s %9s %9s %12s\n", "small sync call", "p50 us", "p99 us", "calls/s");
     print("socketpair ping-pong, 2 processes", rawR);
     print("two-hop relay", relay1R);
+    print("socketpair served from epoll, with ids", floor1R);
     print("binder through binderd", binder1R);
+    print("socketpair call with a call-back", rawNestedR);
     print("binder call with a call-back", nestedR);
     printf("binder p50 / socketpair p50:   %6.2f  (goal <= 1.5)\n", binder1R.p50us / rawR.p50us);
     printf("binder p50 / relay p50:        %6.2f\n", binder1R.p50us / relay1R.p50us);
+    // What the direct path's way of serving costs by itself, without the library.
+    printf("epoll-served / socketpair p50: %6.2f\n", floor1R.p50us / rawR.p50us);
     printf("call-back p50 / plain p50:     %6.2f  (goal <= 1.5)\n", nestedR.p50us / binder1R.p50us);
+    // A call-back is a second round trip: the floor of the ratio above.
+    printf("socketpair call-back / plain:  %6.2f\n", rawNestedR.p50us / rawR.p50us);
 
     printf("\n%-8s %16s %16s %8s %12s\n", "callers", "thread relay/s", "binder calls/s", "ratio", "binder p50us");
     for (size_t i = 0; i < kCounts; ++i) {
