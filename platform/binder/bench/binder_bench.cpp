@@ -360,36 +360,22 @@ int main(int argc, char** argv) {
     const std::string socketPath = std::string(dir) + "/socket";
     setenv("BINDER_SOCKET", socketPath.c_str(), 1);
 
-    // Baseline processes first, before this process talks binder.
-    int pair[2];
-    socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
-    forkChild([&] {
-        close(pair[0]);
-        echoLoop(pair[1]);
-    });
-    close(pair[1]);
-    const int direct = pair[0];
-    socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
-    forkChild([&] {
-        close(pair[0]);
-        sizedEchoLoop(pair[1]);
-    });
-    close(pair[1]);
-    const int sized = pair[0];
-    socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
-    forkChild([&] {
-        close(pair[0]);
-        epollEchoLoop(pair[1]);
-    });
-    close(pair[1]);
-    const int epollServed = pair[0];
-    socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
-    forkChild([&] {
-        close(pair[0]);
-        callBackEchoLoop(pair[1]);
-    });
-    close(pair[1]);
-    const int callingBack = pair[0];
+    // Baseline processes first, before this process talks binder: each serves its end of
+    // a socket pair with `loop`, and the other end is returned.
+    auto startEcho = [](void (*loop)(int)) {
+        int pair[2];
+        socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
+        forkChild([&] {
+            close(pair[0]);
+            loop(pair[1]);
+        });
+        close(pair[1]);
+        return pair[0];
+    };
+    const int direct = startEcho(echoLoop);
+    const int sized = startEcho(sizedEchoLoop);
+    const int epollServed = startEcho(epollEchoLoop);
+    const int callingBack = startEcho(callBackEchoLoop);
 
     // Two relays, each with a pair per caller to an echo process with a thread per pair.
     auto startRelay = [](void (*loop)(const std::vector<int>&, const std::vector<int>&)) {
