@@ -72,6 +72,20 @@ function(autotest_program target)
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
+# Every test is compiled with one precompiled header of GoogleTest, GoogleMock and the
+# standard headers the tests use most (parsing those alone costs seconds per source), built
+# once by autotest_test_pch and reused by every test target. A reused header must have been
+# built with the options of its user: the PCH target is an executable (-fPIE, as the tests)
+# linked with GoogleTest as they are, and -Winvalid-pch under AUTOTEST_WERROR fails a source
+# that cannot use it instead of parsing the headers again.
+function(_autotest_test_pch)
+  add_executable(autotest_test_pch EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/test-pch.cpp)
+  target_link_libraries(autotest_test_pch PRIVATE GTest::gmock GTest::gtest GTest::gtest_main)
+  target_precompile_headers(autotest_test_pch PRIVATE
+    <gmock/gmock.h> <gtest/gtest.h>
+    <algorithm> <atomic> <functional> <fstream> <memory> <mutex> <string> <thread> <vector>)
+endfunction()
+
 # autotest_test(<target> [SINGLE_THREADED] SOURCES ... [LIBS ...] [PROPERTIES ...]): a GoogleTest
 # binary in CTest. SINGLE_THREADED marks a test that starts no thread and no process (the wire
 # tables): the ThreadSanitizer build has nothing to find there and skips it.
@@ -80,8 +94,12 @@ function(autotest_test target)
   if(NOT AUTOTEST_TESTS OR (AUTOTEST_TSAN AND A_SINGLE_THREADED))
     return()
   endif()
+  if(NOT TARGET autotest_test_pch)
+    _autotest_test_pch()
+  endif()
   _autotest_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_precompile_headers(${target} REUSE_FROM autotest_test_pch)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 ${AUTOTEST_TEST_PROPERTIES} ${A_PROPERTIES})
 endfunction()

@@ -6,11 +6,11 @@
 #include <binder/IServiceManager.h>
 #include <platform/Console.h>
 #include <binder/Parcel.h>
+#include <testsupport/Pattern.h>
 #include <utils/String16.h>
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "AT_CmdManager_VEXO.h"
@@ -57,9 +57,9 @@ void SteppedClock::sleepMicros(uint64_t micros) {
 }
 
 std::vector<std::string> consoleLines(const std::string& text) {
-    static const std::regex ids(R"(\( \d+ \d+\): )");
+    static const testsupport::Pattern ids(R"(\( \d+ \d+\): )");
     std::vector<std::string> lines = testsupport::splitLines(text);
-    for (std::string& line : lines) line = std::regex_replace(line, ids, "( pid tid): ");
+    for (std::string& line : lines) line = ids.replace(line, "( pid tid): ");
     return lines;
 }
 

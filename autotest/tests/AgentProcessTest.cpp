@@ -8,11 +8,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <testsupport/Pattern.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -260,12 +260,12 @@ struct Walk {
 };
 
 Walk masked(const std::vector<std::string>& lines) {
-    static const std::regex stamp(R"(change\]\[(\d+)\])");
+    static const testsupport::Pattern stamp(R"(change\]\[(\d+)\])");
     Walk w;
     for (const std::string& line : lines) {
-        std::smatch m;
-        if (std::regex_search(line, m, stamp)) w.stamps.push_back(std::stol(m[1]));
-        w.lines.push_back(std::regex_replace(line, stamp, "change][ms]"));
+        std::string ms;
+        if (stamp.search(line, &ms)) w.stamps.push_back(std::stol(ms));
+        w.lines.push_back(stamp.replace(line, "change][ms]"));
     }
     return w;
 }

@@ -8,10 +8,10 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include <regex>
 #include <string>
 
 #include <testsupport/OutputCapture.h>
+#include <testsupport/Pattern.h>
 
 namespace {
 
@@ -51,9 +51,9 @@ TEST_F(LibutilsLog, RefBaseWarningComesOutThroughTheSystemWriter) {
     OutputCapture err(STDERR_FILENO);
     loseOnlyWeakReference();
     const std::string stdoutText = out.finish();
-    EXPECT_TRUE(std::regex_match(
-        stdoutText, std::regex(linePrefix('W') + "RefBase: Object at 0x[0-9a-f]+ lost last weak reference "
-                                                 "before it had a strong reference\n")))
+    EXPECT_TRUE(testsupport::Pattern(linePrefix('W') + "RefBase: Object at 0x[0-9a-f]+ lost last weak reference "
+                                                       "before it had a strong reference\n")
+                    .matches(stdoutText))
         << stdoutText;
     EXPECT_EQ(err.finish(), "");
 }
@@ -71,10 +71,10 @@ TEST_F(LibutilsLog, ExplicitDestructionAndItsCallStackComeOutThroughTheSystemWri
     mObject = nullptr;
     const std::vector<std::string> lines = splitLines(out.finish());
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(linePrefix('D') + "RefBase: Explicit destruction.*")))
+    EXPECT_TRUE(testsupport::Pattern(linePrefix('D') + "RefBase: Explicit destruction.*").matches(lines[0]))
         << lines[0];
     for (size_t i = 1; i < lines.size(); ++i) {
-        EXPECT_TRUE(std::regex_match(lines[i], std::regex(linePrefix('D') + "#[0-9]+ pc .*"))) << lines[i];
+        EXPECT_TRUE(testsupport::Pattern(linePrefix('D') + "#[0-9]+ pc .*").matches(lines[i])) << lines[i];
     }
     EXPECT_EQ(err.finish(), "");
 }

@@ -6,12 +6,12 @@
 
 #include <csignal>
 #include <cstdarg>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <testsupport/OutputCapture.h>
+#include <testsupport/Pattern.h>
 
 namespace {
 
@@ -308,7 +308,7 @@ TEST(LogWriterDeathTest, AssertLogsOneFatalMessageAndAborts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
         const std::string text = outputOfAssert(c.cond, c.fmt);
-        EXPECT_TRUE(std::regex_match(text, std::regex(c.lines))) << text;
+        EXPECT_TRUE(testsupport::Pattern(c.lines).matches(text)) << text;
     }
 }
 

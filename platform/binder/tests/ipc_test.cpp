@@ -9,6 +9,7 @@
 #include <binder/ProcessState.h>
 #include <gtest/gtest.h>
 #include <platform/Clock.h>
+#include <testsupport/Pattern.h>
 #include <testsupport/Process.h>
 
 #include <pthread.h>
@@ -20,7 +21,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -204,11 +204,8 @@ TEST_F(Ipc, GetServiceOfAnAbsentNameWaitsFiveTimesThenGivesNull) {
 
     EXPECT_EQ(nullptr, found);
     EXPECT_EQ(5000000u, clock.sleptMicros());
-    const std::regex line(R"(I/ServiceManager\( \d+ \d+\): Waiting for service test\.absent\.\.\.\n)");
-    std::string expected;
-    size_t lines = 0;
-    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) ++lines;
-    EXPECT_EQ(5u, lines) << out;
+    const testsupport::Pattern line(R"(I/ServiceManager\( \d+ \d+\): Waiting for service test\.absent\.\.\.\n)");
+    EXPECT_EQ(5u, line.count(out)) << out;
 }
 
 TEST_F(Ipc, CheckServiceDoesNotWait) {
@@ -348,8 +345,8 @@ TEST_F(Ipc, EightThreadsCallAtOnce) {
     std::atomic<int> wrong{0};
     const std::set<std::string> names = callFromEightThreads(echo, &wrong);
     EXPECT_EQ(0, wrong.load());
-    const std::regex poolName("Binder_[0-9A-F]+");
-    for (const std::string& n : names) EXPECT_TRUE(std::regex_match(n, poolName)) << n;
+    const testsupport::Pattern poolName("Binder_[0-9A-F]+");
+    for (const std::string& n : names) EXPECT_TRUE(poolName.matches(n)) << n;
     EXPECT_GE(names.size(), 2u) << "the pool never grew";
     EXPECT_LE(names.size(), 16u);
 }
@@ -583,7 +580,7 @@ TEST_F(Ipc, KilledServiceFailsEveryCallerAndNotifiesEachRecipientOnce) {
     EXPECT_EQ(1, second->count());
     EXPECT_EQ(0, unlinked->count());
     EXPECT_EQ(binder.get(), first->who().promote().get());
-    EXPECT_TRUE(std::regex_match(first->threadSeen(), std::regex("Binder_[0-9A-F]+"))) << first->threadSeen();
+    EXPECT_TRUE(testsupport::Pattern("Binder_[0-9A-F]+").matches(first->threadSeen())) << first->threadSeen();
 
     // The name is gone with its process.
     EXPECT_EQ(nullptr, defaultServiceManager()->checkService(String16("test.victim")));

@@ -11,10 +11,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <testsupport/Pattern.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "AgentFixture.h"
@@ -47,8 +47,8 @@ std::vector<std::string> lines(const std::string& text) {
 std::vector<std::string> summary(const std::string& out) {
     const size_t start = out.rfind("RESULT       TIME  CASE\n");
     if (start == std::string::npos) return {"no summary in: " + out};
-    static const std::regex time(R"(\d+\.\d s)");
-    return lines(std::regex_replace(out.substr(start), time, "T s"));
+    static const testsupport::Pattern time(R"(\d+\.\d s)");
+    return lines(time.replace(out.substr(start), "T s"));
 }
 
 void execInto(const std::vector<std::string>& argv, int out, int err) {
@@ -295,8 +295,8 @@ TEST_F(AtctlTest, OnATerminalALiveLineShowsTheScanPercentage) {
     const std::string shown = readWhileRunning(terminal.master, run, status);
     EXPECT_EQ(status, 0);
     // The status line is redrawn under each console line: case, time, percentage, last line.
-    static const std::regex live("\n17 4 9  \\d+ s  75 %  \\| u8Percent = 75\r\x1b\\[K");
-    EXPECT_TRUE(std::regex_search(shown, live)) << shown;
+    static const testsupport::Pattern live("\n17 4 9  \\d+ s  75 %  \\| u8Percent = 75\r\x1b\\[K");
+    EXPECT_TRUE(live.search(shown)) << shown;
     EXPECT_THAT(shown, HasSubstr("\r\x1b[Ku8Percent = 75\r\n"));
     EXPECT_THAT(shown, HasSubstr("\r\x1b[KAT_RESULT 17 4 PASS\r\n"));
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <testsupport/Pattern.h>
 #include <testsupport/Process.h>
 
 #include <fcntl.h>
@@ -19,7 +20,6 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -343,9 +343,9 @@ std::string psOutput() {
 // The call rows that match `pattern` (a regex over the whole row).
 std::vector<std::string> rowsMatching(const std::vector<std::string>& rows, const std::string& pattern) {
     std::vector<std::string> found;
-    const std::regex re(pattern);
+    const testsupport::Pattern re(pattern);
     for (const std::string& row : rows)
-        if (std::regex_match(row, re)) found.push_back(row);
+        if (re.matches(row)) found.push_back(row);
     return found;
 }
 

@@ -1,0 +1,1 @@
+// The one source of autotest_test_pch, the target that builds the tests' precompiled header.
