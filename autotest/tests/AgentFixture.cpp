@@ -70,6 +70,16 @@ std::vector<std::string> withoutWaiting(std::vector<std::string> lines) {
     return lines;
 }
 
+std::vector<std::string> withoutLockWarnings(std::vector<std::string> lines) {
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& l) {
+                                   return l.rfind("[Warning]", 0) == 0 &&
+                                          l.find("This Function Costs Time") != std::string::npos;
+                               }),
+                lines.end());
+    return lines;
+}
+
 std::string tvsimControl(const std::string& command) {
     sp<android::IBinder> object = defaultServiceManager()->checkService(String16("tvsim.control"));
     if (object == nullptr) return "no tvsim";
@@ -144,16 +154,10 @@ AgentTest::Run AgentTest::run(int cmd, int para0) {
     mConsole = &console;
     r.result = mSuite.ProcessATCommand(command);
     mConsole = nullptr;
-    r.lines = consoleLines(console.finish());
     // The timed lock measures the test's stepped clock, which the waiting main thread
     // moves on by whole seconds: a binder thread that the machine holds up for a few
-    // milliseconds inside a lock then "costs" seconds. Such lines say nothing here.
-    r.lines.erase(std::remove_if(r.lines.begin(), r.lines.end(),
-                                 [](const std::string& l) {
-                                     return l.rfind("[Warning]", 0) == 0 &&
-                                            l.find("This Function Costs Time") != std::string::npos;
-                                 }),
-                  r.lines.end());
+    // milliseconds inside a lock then "costs" seconds.
+    r.lines = withoutLockWarnings(consoleLines(console.finish()));
     return r;
 }
 

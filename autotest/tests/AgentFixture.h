@@ -38,6 +38,10 @@ std::vector<std::string> consoleLines(const std::string& text);
 // The lines without the scan tests' waiting lines, whose number follows real time.
 std::vector<std::string> withoutWaiting(std::vector<std::string> lines);
 
+// The lines without the timed lock's "This Function Costs Time" warnings: they tell how
+// long the machine held a thread up inside a lock, not what the agent did.
+std::vector<std::string> withoutLockWarnings(std::vector<std::string> lines);
+
 // Runs a control command of tvsim (as tvsimctl does) and returns its answer text.
 std::string tvsimControl(const std::string& command);
 

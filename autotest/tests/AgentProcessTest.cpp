@@ -33,6 +33,12 @@ const std::vector<std::string> kStartLines = {
     "make autotest fifo OK ", "", "*QV*", "ZSTART", "%%QV%%", "Uart Auto Test Start",
     "######auto test loop start##########"};
 
+// The agent's console as lines. A machine under load (the emulated build) may hold the
+// agent up for seconds inside a timed lock, which then says so: those lines are dropped.
+std::vector<std::string> agentLines(const std::string& text) {
+    return withoutLockWarnings(consoleLines(text));
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -118,7 +124,7 @@ public:
             },
             seconds))
             << text;
-        return consoleLines(text);
+        return agentLines(text);
     }
 
 private:
@@ -162,7 +168,7 @@ TEST_F(AgentProcessTest, AFileAtThePipePathIsReplacedByAFifoOpenToAll) {
     chmod(mAgent.pipePath().c_str(), 0600);
     mAgent.start(kTrigger);
     ASSERT_TRUE(mAgent.waitFor(kStartLines.back()));
-    EXPECT_THAT(consoleLines(mAgent.console()), ElementsAreArray(kStartLines));
+    EXPECT_THAT(agentLines(mAgent.console()), ElementsAreArray(kStartLines));
     struct stat st;
     ASSERT_EQ(stat(mAgent.pipePath().c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -178,7 +184,7 @@ TEST_F(AgentProcessTest, WhenNoPipeCanBeMadeTheAgentSaysSoAndKeepsRunning) {
     EXPECT_FALSE(eventually([&] { return !mAgent.running(); }, 1.5));
     std::vector<std::string> expected = kStartLines;
     expected[0] = "failed to make autotest fifo ";
-    EXPECT_THAT(consoleLines(mAgent.console()), ElementsAreArray(expected));
+    EXPECT_THAT(agentLines(mAgent.console()), ElementsAreArray(expected));
 }
 
 TEST_F(AgentProcessTest, ASecondControllerIsServedAfterTheFirstClosed) {
@@ -235,7 +241,7 @@ TEST_F(AgentProcessTest, WithoutTheScanManagerOnlyItsFailureIsReportedAndTheLoop
     mTelevision.start("{}", "tv,player,channel,timer");
     mAgent.start(kTrigger);
     ASSERT_TRUE(mAgent.waitFor(kStartLines.back(), 60.0));
-    std::vector<std::string> lines = consoleLines(mAgent.console());
+    std::vector<std::string> lines = agentLines(mAgent.console());
     std::vector<std::string> expectedEnd = kStartLines;
     expectedEnd[0] = "Fail to connect to ScanManagerImpl service." + expectedEnd[0];
     ASSERT_GE(lines.size(), expectedEnd.size());
@@ -358,7 +364,7 @@ std::vector<std::string> scanWithReports(Agent& agent, const std::string& comman
     EXPECT_TRUE(agent.waitFor(waiting, 30.0, afterFirst));
     tvsimControl("event player " + ends);
     EXPECT_TRUE(agent.waitFor("AT_RESULT ", 30.0, from));
-    return withoutWaiting(consoleLines(agent.console().substr(from)));
+    return withoutWaiting(agentLines(agent.console().substr(from)));
 }
 
 TEST_F(AgentProcessTest, AnAnalogueScanGoesOnAt876250AndEndsPastIt) {
