@@ -58,7 +58,7 @@ constexpr size_t kMessage = 64;  // baseline message size, about a small binder 
 constexpr int kServices = 10000;
 constexpr int kIdleClients = 1000;
 constexpr uint32_t kEchoInt = IBinder::FIRST_CALL_TRANSACTION, kEchoBytes = kEchoInt + 1,
-                   kCallBack = kEchoInt + 2;
+                   kCallBack = kEchoInt + 2, kHoldListener = kEchoInt + 3, kCallListener = kEchoInt + 4;
 
 struct Result {
     double p50us = 0, p99us = 0, callsPerSec = 0;
@@ -246,6 +246,8 @@ void threadRelayLoop(const std::vector<int>& clientSide, const std::vector<int>&
 }
 
 class BenchService : public BBinder {
+    sp<IBinder> mListener;
+
 protected:
     status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override {
         switch (code) {
@@ -258,6 +260,16 @@ protected:
                 Parcel in, out;
                 in.writeInt32(data.readInt32());
                 if (caller == nullptr || caller->transact(kEchoInt, in, &out) != NO_ERROR) return UNKNOWN_ERROR;
+                return reply->writeInt32(out.readInt32() + 1);
+            }
+            case kHoldListener:
+                mListener = data.readStrongBinder();
+                return mListener != nullptr ? NO_ERROR : BAD_VALUE;
+            case kCallListener: {
+                // A plain call whose service calls back a listener it was handed before.
+                Parcel in, out;
+                in.writeInt32(data.readInt32());
+                if (mListener == nullptr || mListener->transact(kEchoInt, in, &out) != NO_ERROR) return UNKNOWN_ERROR;
                 return reply->writeInt32(out.readInt32() + 1);
             }
             default:
@@ -459,6 +471,17 @@ int main(int argc, char** argv) {
         service->transact(kCallBack, data, &reply);
         if (reply.readInt32() != 43) abort();
     };
+    {
+        Parcel data, reply;
+        data.writeStrongBinder(callBackTarget);
+        if (service->transact(kHoldListener, data, &reply) != NO_ERROR) abort();
+    }
+    auto listenerCall = [&](int) {
+        Parcel data, reply;
+        data.writeInt32(41);
+        service->transact(kCallListener, data, &reply);
+        if (reply.readInt32() != 43) abort();
+    };
     auto pingPong = [](int fd) {
         uint8_t msg[kMessage] = {41};
         if (!writeFull(fd, msg, sizeof msg) || !readFull(fd, msg, sizeof msg) || msg[0] != 42) abort();
@@ -508,7 +531,7 @@ int main(int argc, char** argv) {
     constexpr size_t kCounts = sizeof kCallerCounts / sizeof kCallerCounts[0];
     const size_t kBuildSizes[] = {256 * 1024, 1024 * 1024};
     const int perRound = std::max(20, iterations / kRounds);
-    Samples raw, relay1, floor1, binder1, rawNested, nested;
+    Samples raw, relay1, floor1, binder1, rawNested, nested, listener;
     Samples threadRelayN[kCounts], binderN[kCounts], rawSize[kSizes], binderSize[kSizes], build[2], copies[2];
     for (int round = 0; round < kRounds; ++round) {
         measure(1, perRound, [&](int) { pingPong(direct); }, &raw);
@@ -517,6 +540,7 @@ int main(int argc, char** argv) {
         measure(1, perRound, binderCall, &binder1);
         measure(1, perRound, pingPongCallBack, &rawNested);
         measure(1, perRound, nestedCall, &nested);
+        measure(1, perRound, listenerCall, &listener);
         for (size_t i = 0; i < kCounts; ++i) {
             const int n = kCallerCounts[i], each = std::max(10, perRound / n);
             measure(n, each, [&](int t) { pingPong(threadRelayEnds[size_t(t)]); }, &threadRelayN[i]);
@@ -537,6 +561,7 @@ int main(int argc, char** argv) {
     }
     const Result rawR = raw.summarize(), relay1R = relay1.summarize(), binder1R = binder1.summarize();
     const Result floor1R = floor1.summarize(), rawNestedR = rawNested.summarize(), nestedR = nested.summarize();
+    const Result listenerR = listener.summarize();
 
     printf("%-40s %9s %9s %12s\n", "small sync call", "p50 us", "p99 us", "calls/s");
     print("socketpair ping-pong, 2 processes", rawR);
@@ -545,6 +570,7 @@ int main(int argc, char** argv) {
     print("binder through binderd", binder1R);
     print("socketpair call with a call-back", rawNestedR);
     print("binder call with a call-back", nestedR);
+    print("binder call calling a held listener", listenerR);
     printf("binder p50 / socketpair p50:   %6.2f  (goal <= 1.5)\n", binder1R.p50us / rawR.p50us);
     printf("binder p50 / relay p50:        %6.2f\n", binder1R.p50us / relay1R.p50us);
     // What the direct path's way of serving costs by itself, without the library.
@@ -552,6 +578,8 @@ int main(int argc, char** argv) {
     printf("call-back p50 / plain p50:     %6.2f  (goal <= 1.5)\n", nestedR.p50us / binder1R.p50us);
     // A call-back is a second round trip: the floor of the ratio above.
     printf("socketpair call-back / plain:  %6.2f\n", rawNestedR.p50us / rawR.p50us);
+    printf("listener call-back / plain:    %6.2f\n", listenerR.p50us / binder1R.p50us);
+    printf("listener / socketpair call-back: %4.2f\n", listenerR.p50us / rawNestedR.p50us);
 
     printf("\n%-8s %16s %16s %8s %12s\n", "callers", "thread relay/s", "binder calls/s", "ratio", "binder p50us");
     for (size_t i = 0; i < kCounts; ++i) {

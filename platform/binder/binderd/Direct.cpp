@@ -80,12 +80,8 @@ Thread* Driver::threadBySlot(Process* p, uint32_t slot) const {
     return nullptr;
 }
 
-void Driver::setupDirect(Thread* th, Node* n, Txn* x) {
-    Process* s = th->proc;
+uint32_t Driver::linkNumber(Process* s, Node* n) {
     Process* t = n->owner;
-    if (s->page == nullptr || t->page == nullptr || t->isServiceManager || x->directParentProcess != 0) return;
-    // Direct calls are served by the target's loopers: a process without any gets none.
-    if (std::none_of(t->threads.begin(), t->threads.end(), [](const auto& l) { return l->looper; })) return;
     auto inserted = s->linksTo.try_emplace(t->id);
     DirectLink& link = inserted.first->second;
     if (inserted.second) t->linkedFrom.push_back(s->id);
@@ -94,9 +90,25 @@ void Driver::setupDirect(Thread* th, Node* n, Txn* x) {
         link.serials.push_back(n->serial);
         number = link.numbers.emplace(n->serial, uint32_t(link.serials.size())).first;
     }
+    return number->second;
+}
+
+void Driver::setupCallBack(Thread* th, Node* n, Txn* x) {
+    if (th->proc->page == nullptr || n->owner->page == nullptr) return;
     x->hasAccept = true;
-    x->directObject = number->second;
-    x->accept = DirectAccept{n->ptr, n->cookie, s->id, th->slot, number->second, 0};
+    x->directObject = linkNumber(th->proc, n);
+    x->accept = DirectAccept{n->ptr, n->cookie, th->proc->id, th->slot, x->directObject, kDirectAcceptCallBack};
+}
+
+void Driver::setupDirect(Thread* th, Node* n, Txn* x) {
+    Process* s = th->proc;
+    Process* t = n->owner;
+    if (s->page == nullptr || t->page == nullptr || t->isServiceManager || x->directParentProcess != 0) return;
+    // Direct calls are served by the target's loopers: a process without any gets none.
+    if (std::none_of(t->threads.begin(), t->threads.end(), [](const auto& l) { return l->looper; })) return;
+    x->hasAccept = true;
+    x->directObject = linkNumber(s, n);
+    x->accept = DirectAccept{n->ptr, n->cookie, s->id, th->slot, x->directObject, 0};
     if (std::find(th->directTo.begin(), th->directTo.end(), t->id) != th->directTo.end()) return;
     // Two socket pairs: calls one way, replies the other. The target's loopers all watch
     // the call socket; the room that reading a reply leaves wakes nobody on it.
@@ -127,12 +139,21 @@ void Driver::finishDirect(Thread* caller, Txn* t, bool ok) {
 }
 
 bool Driver::waitsDirectlyOn(Thread* caller, Process* callee) const {
-    // A process vouches for its own threads only: the caller must have a socket to the
-    // callee's process and, by its own page, wait in a direct call there.
-    if (caller->proc->page == nullptr) return false;
-    if (std::find(caller->directTo.begin(), caller->directTo.end(), callee->id) == caller->directTo.end())
-        return false;
-    return loadShared(&caller->proc->page->slots[caller->slot].callProcess) == callee->id;
+    // A process vouches for its own threads only: by its own page, the caller waits in a
+    // direct call to the callee's process, and it has a socket there.
+    const StatusPage* page = caller->proc->page;
+    if (page == nullptr) return false;
+    const StatusSlot& slot = page->slots[caller->slot];
+    if (loadShared(&slot.callProcess) != callee->id) return false;
+    if (std::find(caller->directTo.begin(), caller->directTo.end(), callee->id) != caller->directTo.end())
+        return true;
+    // Or it calls back on the link of the direct call it serves: that call's caller, a
+    // thread of the callee, waits in a direct call to the caller's process.
+    if (loadShared(&slot.serveProcess) != callee->id) return false;
+    Thread* origin = threadBySlot(callee, loadShared(&slot.serveThread));
+    return origin != nullptr && callee->page != nullptr &&
+           std::find(origin->directTo.begin(), origin->directTo.end(), caller->proc->id) != origin->directTo.end() &&
+           loadShared(&callee->page->slots[origin->slot].callProcess) == caller->proc->id;
 }
 
 Thread* Driver::directParentOf(const Txn* t, Process* target) {

@@ -762,8 +762,14 @@ void Driver::onTransaction(Thread* th, DecodedFrame& f) {
         if (Thread* d = directParentOf(y, t)) chain = d;
     }
     th->stack = x;
-    if (wantsDirect && chain == nullptr && th->stack->fromParent == nullptr && f.objectCount == 0)
-        setupDirect(th, n, x);
+    if (wantsDirect && th->stack->fromParent == nullptr && f.objectCount == 0) {
+        // With no call of its own in hand, a chain here is the direct call that this
+        // thread serves, and this call goes back to that call's caller.
+        if (chain == nullptr)
+            setupDirect(th, n, x);
+        else
+            setupCallBack(th, n, x);
+    }
     if (chain != nullptr)
         deliverToThread(chain, x, iov, 4);
     else

@@ -289,6 +289,11 @@ private:
     bool claimLooper(Thread* th);
     // Sets up the direct route of a TF_DIRECT transaction x from th to node n.
     void setupDirect(Thread* th, Node* n, Txn* x);
+    // A call-back into the waiting caller of the direct call that `th` serves: numbers the
+    // node for `th`'s process, so that the next such call-back goes on that caller's link.
+    void setupCallBack(Thread* th, Node* n, Txn* x);
+    // The node's number on the direct link from `s` to its owner (made on first use).
+    uint32_t linkNumber(Process* s, Node* n);
     // Gives the caller its route with the reply, or closes the unused socket end.
     void finishDirect(Thread* caller, Txn* t, bool ok);
     // The thread of `target` that waits in the direct call t's sender was serving, when

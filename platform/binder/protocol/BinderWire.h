@@ -16,7 +16,7 @@
 namespace binderwire {
 
 constexpr uint32_t kMagic = 0x44524e42;  // "BNRD"
-constexpr uint32_t kProtocolVersion = 2;
+constexpr uint32_t kProtocolVersion = 3;
 
 // Limits, all in one place.
 // Data plus offsets of one transaction or reply: libbinder's receive area.
@@ -97,6 +97,9 @@ enum Command : uint32_t {
     // DirectCall: a large call whose data (padded to 8) follows on the reply socket, the
     // other way, where no looper is woken by its pieces
     DIRECT_CALL_BULK = 204,
+    // DirectCallBack + data: the thread serving a direct call calls back into its caller's
+    // process, on the reply socket, to the caller's waiting thread
+    DIRECT_CALLBACK = 205,
 };
 
 struct FrameHeader {
@@ -176,9 +179,11 @@ struct DirectRoute {
 };
 
 // The receiver of the transaction that follows: on the direct link from process
-// `clientProcess`, object number `object` is the node (`ptr`, `cookie`); with `socket`,
-// this frame brings the owner's ends of a new link from thread `clientThread` of it: the
-// call socket's receiving end, then the reply socket's sending end.
+// `clientProcess`, object number `object` is the node (`ptr`, `cookie`); with `socket`
+// 1, this frame brings the owner's ends of a new link from thread `clientThread` of it:
+// the call socket's receiving end, then the reply socket's sending end. With `socket`
+// kDirectAcceptCallBack, the receiver is the thread that waits in a direct call to
+// `clientProcess`, and the number holds for call-backs on that thread's own link.
 struct DirectAccept {
     uint64_t ptr;
     uint64_t cookie;
@@ -187,12 +192,25 @@ struct DirectAccept {
     uint32_t object;
     uint32_t socket;
 };
+constexpr uint32_t kDirectAcceptCallBack = 2;
 
 struct DirectCall {
     uint32_t object;
     uint32_t code;
     uint32_t flags;
     uint32_t dataSize;
+};
+
+// A call back on a link, from the thread that serves the link's call (`thread`, its slot,
+// which the receiver names in CMD_DIRECT_PARENT) to the caller's process; `object` is
+// numbered on the link from the sender's process to the receiver's.
+struct DirectCallBack {
+    uint32_t object;
+    uint32_t code;
+    uint32_t flags;
+    uint32_t dataSize;
+    uint32_t thread;
+    uint32_t reserved;
 };
 
 struct DirectReply {
@@ -352,6 +370,8 @@ constexpr long fixedSize(uint32_t command) {
         case DIRECT_CALL:
         case DIRECT_CALL_BULK:
             return sizeof(DirectCall);
+        case DIRECT_CALLBACK:
+            return sizeof(DirectCallBack);
         case DIRECT_REPLY:
             return sizeof(DirectReply);
         case DIRECT_WAKE:

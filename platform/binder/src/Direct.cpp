@@ -92,8 +92,8 @@ Stream::Result Stream::read(Frame* f, size_t headroom, bool wait) {
     FrameHeader h;
     memcpy(&h, mBuf + mStart, sizeof h);
     const long fixed = fixedSize(h.command);
-    if ((h.command != DIRECT_CALL && h.command != DIRECT_CALL_BULK && h.command != DIRECT_REPLY &&
-         h.command != DIRECT_WAKE) ||
+    if ((h.command != DIRECT_CALL && h.command != DIRECT_CALL_BULK && h.command != DIRECT_CALLBACK &&
+         h.command != DIRECT_REPLY && h.command != DIRECT_WAKE) ||
         fixed < 0 ||
         size_t(fixed) > sizeof f->fixed || h.length % 8 != 0 || h.length > kMaxFrameBytes ||
         h.length < sizeof h + size_t(fixed))
@@ -209,11 +209,7 @@ void Registry::accept(const DirectAccept& a, int fd, int replyFd) {
         if (entry == nullptr) entry = std::make_shared<Link>();
         link = entry;
     }
-    if (a.object >= 1 && a.cookie != 0) {
-        std::lock_guard<std::mutex> guard(link->lock);
-        if (link->objects.size() < a.object) link->objects.resize(a.object);
-        link->objects[a.object - 1] = reinterpret_cast<BBinder*>(uintptr_t(a.cookie));
-    }
+    link->objects.map(a.object, a.cookie);
     if (fd < 0 || replyFd < 0) {
         if (fd >= 0) ::close(fd);
         if (replyFd >= 0) ::close(replyFd);
@@ -264,10 +260,17 @@ void Registry::close(const std::shared_ptr<Endpoint>& e) {
     }
 }
 
-sp<BBinder> Registry::object(Endpoint* e, uint32_t number) {
-    std::lock_guard<std::mutex> guard(e->link->lock);
-    if (number < 1 || number > e->link->objects.size()) return nullptr;
-    return e->link->objects[number - 1].promote();
+void ObjectTable::map(uint32_t number, uint64_t cookie) {
+    if (number < 1 || cookie == 0) return;
+    std::lock_guard<std::mutex> guard(mLock);
+    if (mObjects.size() < number) mObjects.resize(number);
+    mObjects[number - 1] = reinterpret_cast<BBinder*>(uintptr_t(cookie));
+}
+
+sp<BBinder> ObjectTable::find(uint32_t number) {
+    std::lock_guard<std::mutex> guard(mLock);
+    if (number < 1 || number > mObjects.size()) return nullptr;
+    return mObjects[number - 1].promote();
 }
 
 }  // namespace direct

@@ -40,7 +40,7 @@ public:
 
     struct Frame {
         uint32_t command = 0;
-        uint8_t fixed[16] = {};
+        uint8_t fixed[24] = {};
         void* block = nullptr;  // malloc'd: `headroom` bytes, then the data; the caller frees it
         uint8_t* data = nullptr;
         size_t dataSize = 0;
@@ -67,12 +67,44 @@ private:
     uid_t mEuid = 0;
 };
 
-// The objects one caller process may call on its direct link, by the number the daemon
-// gave each.
+// Objects of this process that a peer process may call directly, by the number the
+// daemon gave each on the peer's link to this process. Weak: the daemon's references
+// keep them, and a number whose object has gone names nothing.
+class ObjectTable {
+public:
+    void map(uint32_t number, uint64_t cookie);
+    sp<BBinder> find(uint32_t number);
+
+private:
+    std::mutex mLock;
+    std::vector<wp<BBinder>> mObjects;  // number - 1
+};
+
+// The objects one caller process may call on its direct links to this process.
 struct Link {
-    std::mutex lock;
-    std::vector<wp<BBinder>> objects;  // number - 1
-    uint32_t endpoints = 0;            // guarded by the registry's lock
+    ObjectTable objects;
+    uint32_t endpoints = 0;  // guarded by the registry's lock
+};
+
+// A direct call in progress, seen from one end of its link: the stream it goes over
+// (read for replies and call-backs, written for calls, replies and wake-ups), the process
+// and thread at the other end, and the objects of this process that the other end may
+// call back on the link.
+struct Peer {
+    Stream* stream = nullptr;
+    uint32_t process = 0;
+    uint32_t thread = 0;
+    ObjectTable* objects = nullptr;
+};
+
+// One thread's link to an owner process: the stream its direct calls go over, and the
+// objects of this process that the owner's serving threads may call back on it.
+struct OwnLink {
+    OwnLink(uint32_t owner, int replyFd, int callFd) : process(owner), stream(replyFd, callFd) {}
+    Peer peer() { return Peer{&stream, process, 0, &callBacks}; }
+    uint32_t process;
+    Stream stream;
+    ObjectTable callBacks;
 };
 
 // A socket from one caller thread. Every looper's epoll set holds it, for one wake-up
@@ -107,8 +139,6 @@ public:
     void rearm(const Endpoint& e, int epollFd);
     // Ends an endpoint: its caller has gone or broke the framing.
     void close(const std::shared_ptr<Endpoint>& e);
-    // The object `number` of e's link while it lives, else null.
-    sp<BBinder> object(Endpoint* e, uint32_t number);
 
     // Every direct socket of the process, both ends. A child made by fork() gets them
     // turned into /dev/null: only this process may hold them, or a peer would not see it

@@ -495,6 +495,14 @@ status_t IPCThreadState::executeCommand(Frame& f) {
         case EVT_DIRECT_ACCEPT: {
             DirectAccept accept;
             memcpy(&accept, f.payload, sizeof accept);
+            if (accept.socket == kDirectAcceptCallBack) {
+                // A call-back this thread takes while it waits in a direct call: later ones
+                // come on its link.
+                closeAll(&fds);
+                if (direct::OwnLink* link = directLink(accept.clientProcess))
+                    link->callBacks.map(accept.object, accept.cookie);
+                return NO_ERROR;
+            }
             // The call socket's receiving end, then the reply socket's sending end.
             int fd = -1, replyFd = -1;
             if (accept.socket == 1 && fds.size() == 2) {
@@ -639,17 +647,29 @@ void IPCThreadState::freeLooperSlot() {
 
 status_t IPCThreadState::transactProxy(BpBinder* proxy, uint32_t code, const Parcel& data, Parcel* reply,
                                        uint32_t flags) {
-    const bool eligible = mProcess->mStatusPage != nullptr && (flags & TF_ONE_WAY) == 0 && mServing == 0 &&
-                          data.ipcObjectsCount() == 0 && data.errorCheck() == NO_ERROR;
-    if (eligible) {
+    const bool plain = mProcess->mStatusPage != nullptr && (flags & TF_ONE_WAY) == 0 &&
+                       data.ipcObjectsCount() == 0 && data.errorCheck() == NO_ERROR;
+    // Serving a direct call, and not a call nested in it: a call to the caller's process
+    // goes back on the link, to the caller's waiting thread.
+    const bool servingDirect = mServingDirect != nullptr && mServing == mDirectDepth;
+    if (plain && (mServing == 0 || servingDirect)) {
         const uint64_t route = proxy->mDirect.load(std::memory_order_relaxed);
-        if (route != 0) {
-            if (direct::Stream* s = directSocket(uint32_t(route >> 32))) {
-                const status_t err = callDirect(s, route, code, data, reply, flags);
-                if (err != kDirectUnknownObject) return err;
-                // The route went stale: the daemon gives a fresh one with this call.
-                proxy->mDirect.store(0, std::memory_order_relaxed);
+        const uint32_t process = uint32_t(route >> 32);
+        status_t err = kDirectUnknownObject;
+        bool tried = false;
+        if (route != 0 && mServing == 0) {
+            if (direct::OwnLink* link = directLink(process)) {
+                tried = true;
+                err = callDirect(link, route, code, data, reply, flags);
             }
+        } else if (route != 0 && process == mServingDirect->process) {
+            tried = true;
+            err = callBack(route, code, data, reply, flags);
+        }
+        if (tried) {
+            if (err != kDirectUnknownObject) return err;
+            // The route went stale: the daemon gives a fresh one with this call.
+            proxy->mDirect.store(0, std::memory_order_relaxed);
         }
         flags |= TF_DIRECT;
     }
@@ -658,7 +678,11 @@ status_t IPCThreadState::transactProxy(BpBinder* proxy, uint32_t code, const Par
     if (mRouteArrived) {
         mRouteArrived = false;
         if (mRouteFd >= 0 && mRouteReplyFd >= 0) {
-            mDirectSockets.emplace_back(mRouteProcess, std::make_unique<direct::Stream>(mRouteReplyFd, mRouteFd));
+            // The owner's serving threads may call back on the reply socket: the kernel
+            // names the writer of each frame.
+            const int on = 1;
+            setsockopt(mRouteReplyFd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+            mDirectLinks.push_back(std::make_unique<direct::OwnLink>(mRouteProcess, mRouteReplyFd, mRouteFd));
             mRouteFd = mRouteReplyFd = -1;
         }
         if (err == NO_ERROR && mRouteObject != 0)
@@ -667,33 +691,53 @@ status_t IPCThreadState::transactProxy(BpBinder* proxy, uint32_t code, const Par
     return err;
 }
 
-direct::Stream* IPCThreadState::directSocket(uint32_t process) {
-    for (auto& entry : mDirectSockets)
-        if (entry.first == process) return entry.second.get();
+direct::OwnLink* IPCThreadState::directLink(uint32_t process) {
+    for (auto& link : mDirectLinks)
+        if (link->process == process) return link.get();
     return nullptr;
 }
 
-void IPCThreadState::dropDirectSocket(uint32_t process) {
-    for (auto it = mDirectSockets.begin(); it != mDirectSockets.end(); ++it) {
-        if (it->first == process) {
-            mDirectSockets.erase(it);
+void IPCThreadState::dropDirectLink(uint32_t process) {
+    for (auto it = mDirectLinks.begin(); it != mDirectLinks.end(); ++it) {
+        if ((*it)->process == process) {
+            mDirectLinks.erase(it);
             return;
         }
     }
 }
 
-status_t IPCThreadState::callDirect(direct::Stream* s, uint64_t route, uint32_t code, const Parcel& data,
+namespace {
+
+// A status-page slot's direct call in flight, kept while a call-back nested in it runs.
+struct SlotCall {
+    uint32_t process, object, code;
+    int64_t sentMs;
+};
+
+SlotCall slotCall(const StatusSlot* slot) {
+    if (slot == nullptr) return SlotCall{};
+    return SlotCall{slot->callProcess, slot->callObject, slot->callCode, slot->callSentMs};
+}
+
+void setSlotCall(StatusSlot* slot, const SlotCall& c) {
+    writeSlot(slot, [&](StatusSlot* w) {
+        storeShared(&w->callProcess, c.process);
+        storeShared(&w->callObject, c.object);
+        storeShared(&w->callCode, c.code);
+        storeShared(&w->callSentMs, c.sentMs);
+    });
+}
+
+}  // namespace
+
+status_t IPCThreadState::callDirect(direct::OwnLink* link, uint64_t route, uint32_t code, const Parcel& data,
                                     Parcel* reply, uint32_t flags) {
     const size_t dataSize = data.ipcDataSize();
     if (!parcelFits(dataSize, 0)) return FAILED_TRANSACTION;
     const uint32_t process = uint32_t(route >> 32);
+    direct::Stream* s = &link->stream;
     StatusSlot* slot = statusSlot();
-    writeSlot(slot, [&](StatusSlot* w) {
-        storeShared(&w->callProcess, process);
-        storeShared(&w->callObject, uint32_t(route));
-        storeShared(&w->callCode, code);
-        storeShared(&w->callSentMs, monotonicMs());
-    });
+    setSlotCall(slot, SlotCall{process, uint32_t(route), code, monotonicMs()});
     // A large call's data goes the other way on the reply socket: its pieces then wake no
     // looper of the owner, which all watch the call socket.
     const bool bulk = dataSize > kDirectBulkBytes;
@@ -709,11 +753,11 @@ status_t IPCThreadState::callDirect(direct::Stream* s, uint64_t route, uint32_t 
     bool sent = transport::writeAll(s->writeFd(), iov, bulk ? 1 : 3);
     if (sent && bulk) sent = transport::writeAll(s->fd(), iov + 1, 2, nullptr, 0, false);
     Parcel ignored;
-    status_t err = sent ? waitDirect(s, reply != nullptr ? reply : &ignored) : DEAD_OBJECT;
-    writeSlot(slot, [](StatusSlot* w) { storeShared(&w->callProcess, 0u); });
+    status_t err = sent ? waitDirect(link->peer(), reply != nullptr ? reply : &ignored) : DEAD_OBJECT;
+    setSlotCall(slot, SlotCall{});
     // The owner closes its end only when it ends: its objects are dead. A socket whose
     // frames make no sense is dropped as well; the call fails without killing the proxy.
-    if (err == DEAD_OBJECT || err == kDirectBroken) dropDirectSocket(process);
+    if (err == DEAD_OBJECT || err == kDirectBroken) dropDirectLink(process);
     if (err == kDirectBroken) {
         __android_log_print(ANDROID_LOG_ERROR, kTag, "bad frame on the direct socket to process %u", process);
         err = FAILED_TRANSACTION;
@@ -721,7 +765,39 @@ status_t IPCThreadState::callDirect(direct::Stream* s, uint64_t route, uint32_t 
     return err;
 }
 
-status_t IPCThreadState::waitDirect(direct::Stream* s, Parcel* reply) {
+status_t IPCThreadState::callBack(uint64_t route, uint32_t code, const Parcel& data, Parcel* reply,
+                                  uint32_t flags) {
+    const size_t dataSize = data.ipcDataSize();
+    if (!parcelFits(dataSize, 0)) return FAILED_TRANSACTION;
+    const direct::Peer peer = *mServingDirect;
+    StatusSlot* slot = statusSlot();
+    const SlotCall outer = slotCall(slot);
+    setSlotCall(slot, SlotCall{peer.process, uint32_t(route), code, monotonicMs()});
+    // Only the caller's waiting thread reads this socket: the data goes along in one frame.
+    struct {
+        FrameHeader h;
+        DirectCallBack call;
+    } head = {{uint32_t(sizeof head + align8(dataSize)), DIRECT_CALLBACK},
+              {uint32_t(route), code, (flags | TF_ACCEPT_FDS) & ~uint32_t(TF_DIRECT), uint32_t(dataSize), mSlot, 0}};
+    static const uint8_t zeros[8] = {};
+    iovec iov[3] = {{&head, sizeof head},
+                    {const_cast<uint8_t*>(data.ipcData()), dataSize},
+                    {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize}};
+    Parcel ignored;
+    status_t err = transport::writeAll(peer.stream->writeFd(), iov, 3)
+                           ? waitDirect(peer, reply != nullptr ? reply : &ignored)
+                           : DEAD_OBJECT;
+    setSlotCall(slot, outer);
+    // The caller's end closes only when it ends; the call being served then fails its reply.
+    if (err == kDirectBroken) {
+        __android_log_print(ANDROID_LOG_ERROR, kTag, "bad frame on the direct socket from process %u", peer.process);
+        err = FAILED_TRANSACTION;
+    }
+    return err;
+}
+
+status_t IPCThreadState::waitDirect(const direct::Peer& peer, Parcel* reply) {
+    direct::Stream* s = peer.stream;
     bool woke = false;
     for (;;) {
         // Told so, the thread also takes the call-backs that the daemon brings meanwhile.
@@ -749,6 +825,12 @@ status_t IPCThreadState::waitDirect(direct::Stream* s, Parcel* reply) {
             woke = true;
             continue;
         }
+        if (f.command == DIRECT_CALLBACK) {
+            // The peer's serving thread calls back into this process: it runs here.
+            const status_t err = serveCallBack(peer, f.block, f.fixed, f.dataSize, f.pid, f.euid);
+            if (err != NO_ERROR) return err;
+            continue;
+        }
         DirectReply dr;
         memcpy(&dr, f.fixed, sizeof dr);
         if (f.command != DIRECT_REPLY || (dr.status == 0 && align8(dr.dataSize) != f.dataSize)) {
@@ -764,6 +846,52 @@ status_t IPCThreadState::waitDirect(direct::Stream* s, Parcel* reply) {
         adoptBuffer(reply, f.block, dr.dataSize);
         return NO_ERROR;
     }
+}
+
+namespace {
+
+bool writeDirectReply(int fd, const Parcel& reply, int32_t status, size_t dataSize) {
+    struct {
+        FrameHeader h;
+        DirectReply r;
+    } head = {{uint32_t(sizeof head + align8(dataSize)), DIRECT_REPLY}, {status, uint32_t(dataSize)}};
+    static const uint8_t zeros[8] = {};
+    iovec iov[3] = {{&head, sizeof head},
+                    {const_cast<uint8_t*>(reply.ipcData()), dataSize},
+                    {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize}};
+    return transport::writeAll(fd, iov, 3, nullptr, 0, false);
+}
+
+}  // namespace
+
+status_t IPCThreadState::serveCallBack(const direct::Peer& peer, void* block, const uint8_t* fixed,
+                                       size_t dataSize, pid_t pid, uid_t euid) {
+    DirectCallBack call;
+    memcpy(&call, fixed, sizeof call);
+    // Only call-backs framed as sent, from a writer the kernel names.
+    if (pid == 0 || align8(call.dataSize) != dataSize) {
+        free(block);
+        return kDirectBroken;
+    }
+    const direct::Peer from{peer.stream, peer.process, call.thread, peer.objects};
+    const sp<BBinder> target = peer.objects->find(call.object);
+    if (target == nullptr) {
+        free(block);
+        return writeDirectReply(peer.stream->writeFd(), Parcel(), kDirectUnknownObject, 0) ? NO_ERROR : DEAD_OBJECT;
+    }
+    bool sent;
+    if (!transport::enterHandler()) transport::park();
+    {
+        Parcel buffer;
+        adoptBuffer(&buffer, block, call.dataSize);
+        Parcel reply;
+        const status_t error = runDirect(from, target.get(), call.code, buffer, &reply, call.flags, pid, euid);
+        size_t replySize = 0;
+        const int32_t status = directReplyStatus(from, reply, error < NO_ERROR ? error : NO_ERROR, &replySize);
+        sent = writeDirectReply(peer.stream->writeFd(), reply, status, replySize);
+    }
+    transport::leaveHandler();
+    return sent ? NO_ERROR : DEAD_OBJECT;
 }
 
 void IPCThreadState::adoptBuffer(Parcel* parcel, void* block, size_t dataSize) {
@@ -839,7 +967,7 @@ bool IPCThreadState::serveDirectCall(const std::shared_ptr<direct::Endpoint>& e,
                                      size_t dataSize, pid_t pid, uid_t euid) {
     DirectCall call;
     memcpy(&call, fixed, sizeof call);
-    const sp<BBinder> target = direct::Registry::self().object(e.get(), call.object);
+    const sp<BBinder> target = e->link->objects.find(call.object);
     if (target == nullptr) {
         free(block);
         return replyDirect(e, Parcel(), kDirectUnknownObject);
@@ -849,55 +977,63 @@ bool IPCThreadState::serveDirectCall(const std::shared_ptr<direct::Endpoint>& e,
     {
         Parcel buffer;
         adoptBuffer(&buffer, block, dataSize);
-        StatusSlot* slot = statusSlot();
-        writeSlot(slot, [&](StatusSlot* w) {
-            storeShared(&w->serveProcess, e->clientProcess);
-            storeShared(&w->serveThread, e->clientThread);
-        });
-        direct::Endpoint* const savedDirect = mServingDirect;
-        const int savedDepth = mDirectDepth;
-        const bool savedWoke = mWoke;
-        mServingDirect = e.get();
-        mDirectDepth = mServing + 1;
-        mWoke = false;
+        const direct::Peer from{&e->stream, e->clientProcess, e->clientThread, &e->link->objects};
         Parcel reply;
-        const status_t error = runIncoming(target.get(), call.code, buffer, &reply, call.flags, pid, euid);
-        mServingDirect = savedDirect;
-        mDirectDepth = savedDepth;
-        mWoke = savedWoke;
-        writeSlot(slot, [](StatusSlot* w) { storeShared(&w->serveProcess, 0u); });
+        const status_t error = runDirect(from, target.get(), call.code, buffer, &reply, call.flags, pid, euid);
         kept = replyDirect(e, reply, error < NO_ERROR ? error : NO_ERROR);
     }
     transport::leaveHandler();
     return kept;
 }
 
-bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, const Parcel& reply, status_t status) {
-    int32_t wireStatus = status;
-    size_t dataSize = 0;
-    if (status == NO_ERROR) {
-        dataSize = reply.ipcDataSize();
-        if (!parcelFits(dataSize, reply.ipcObjectsCount())) {
-            wireStatus = FAILED_TRANSACTION;
-            dataSize = 0;
-        } else if (reply.ipcObjectsCount() > 0) {
-            // Objects are translated by the daemon: the reply goes through it, and the
-            // caller is told to take it there.
-            const DirectParent parent{e->clientProcess, e->clientThread};
-            mUsedDaemon = true;
-            if (sendSimple(CMD_DIRECT_PARENT, &parent, sizeof parent) == NO_ERROR) sendReply(reply, NO_ERROR);
-            wireStatus = kDirectReplyThroughDaemon;
-            dataSize = 0;
-        }
+status_t IPCThreadState::runDirect(const direct::Peer& peer, BBinder* target, uint32_t code, const Parcel& data,
+                                   Parcel* reply, uint32_t flags, pid_t pid, uid_t euid) {
+    StatusSlot* slot = statusSlot();
+    // A call-back served inside a direct call served: the outer one is shown again after.
+    const uint32_t outerProcess = slot != nullptr ? slot->serveProcess : 0;
+    const uint32_t outerThread = slot != nullptr ? slot->serveThread : 0;
+    writeSlot(slot, [&](StatusSlot* w) {
+        storeShared(&w->serveProcess, peer.process);
+        storeShared(&w->serveThread, peer.thread);
+    });
+    const direct::Peer* const savedDirect = mServingDirect;
+    const int savedDepth = mDirectDepth;
+    const bool savedWoke = mWoke;
+    mServingDirect = &peer;
+    mDirectDepth = mServing + 1;
+    mWoke = false;
+    const status_t error = runIncoming(target, code, data, reply, flags, pid, euid);
+    mServingDirect = savedDirect;
+    mDirectDepth = savedDepth;
+    mWoke = savedWoke;
+    writeSlot(slot, [&](StatusSlot* w) {
+        storeShared(&w->serveProcess, outerProcess);
+        storeShared(&w->serveThread, outerThread);
+    });
+    return error;
+}
+
+int32_t IPCThreadState::directReplyStatus(const direct::Peer& peer, const Parcel& reply, status_t status,
+                                          size_t* dataSize) {
+    *dataSize = 0;
+    if (status != NO_ERROR) return status;
+    if (!parcelFits(reply.ipcDataSize(), reply.ipcObjectsCount())) return FAILED_TRANSACTION;
+    if (reply.ipcObjectsCount() > 0) {
+        // Objects are translated by the daemon: the reply goes through it, and the caller
+        // is told to take it there.
+        const DirectParent parent{peer.process, peer.thread};
+        mUsedDaemon = true;
+        if (sendSimple(CMD_DIRECT_PARENT, &parent, sizeof parent) == NO_ERROR) sendReply(reply, NO_ERROR);
+        return kDirectReplyThroughDaemon;
     }
-    struct {
-        FrameHeader h;
-        DirectReply r;
-    } head = {{uint32_t(sizeof head + align8(dataSize)), DIRECT_REPLY}, {wireStatus, uint32_t(dataSize)}};
-    static const uint8_t zeros[8] = {};
-    iovec iov[3] = {{&head, sizeof head},
-                    {const_cast<uint8_t*>(reply.ipcData()), dataSize},
-                    {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize}};
+    *dataSize = reply.ipcDataSize();
+    return NO_ERROR;
+}
+
+bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, const Parcel& reply, status_t status) {
+    const direct::Peer to{&e->stream, e->clientProcess, e->clientThread, &e->link->objects};
+    size_t dataSize = 0;
+    const int32_t wireStatus = directReplyStatus(to, reply, status, &dataSize);
     // The caller's next call comes only after this reply, and its wake-up must find the
     // endpoint free; bytes already read of it stay this looper's to serve.
     // The looper is free again before the reply goes out, so that it waits again by
@@ -907,7 +1043,7 @@ bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, con
         releaseDirectSlot();
         e->busy.store(false);
     }
-    if (transport::writeAll(e->stream.writeFd(), iov, 3, nullptr, 0, false)) return keep;
+    if (writeDirectReply(e->stream.writeFd(), reply, wireStatus, dataSize)) return keep;
     // The caller has gone: the endpoint ends, here or with the looper that took its end.
     if (keep || !e->busy.exchange(true)) direct::Registry::self().close(e);
     return false;
@@ -920,9 +1056,9 @@ void IPCThreadState::beforeDaemonCall(uint32_t flags) {
         mWoke = true;
         FrameHeader h{sizeof(FrameHeader), DIRECT_WAKE};
         iovec iov = {&h, sizeof h};
-        transport::writeAll(mServingDirect->stream.writeFd(), &iov, 1, nullptr, 0, false);
+        transport::writeAll(mServingDirect->stream->writeFd(), &iov, 1, nullptr, 0, false);
     }
-    const DirectParent parent{mServingDirect->clientProcess, mServingDirect->clientThread};
+    const DirectParent parent{mServingDirect->process, mServingDirect->thread};
     sendSimple(CMD_DIRECT_PARENT, &parent, sizeof parent);
 }
 

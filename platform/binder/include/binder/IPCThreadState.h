@@ -23,6 +23,8 @@ namespace android {
 namespace direct {
 class Stream;
 struct Endpoint;
+struct OwnLink;
+struct Peer;
 }  // namespace direct
 
 class IPCThreadState {
@@ -104,16 +106,21 @@ private:
                            size_t objectsSize, void* cookie);
     static void threadDestructor(void* st);
 
-    // The direct path. A proxy's call goes direct when the daemon has given it a route and
-    // this thread a socket to the owner, it is synchronous, carries no objects, and this
-    // thread is not handling an incoming call; otherwise through the daemon, which may
-    // give the route with the reply.
+    // The direct path. A proxy's call goes direct when the daemon has given it a route, it
+    // is synchronous and carries no objects, and either this thread handles no incoming
+    // call and has a link to the owner, or it serves a direct call from the owner's process
+    // (then the call goes back on that call's link, to the caller's waiting thread).
+    // Otherwise it goes through the daemon, which may give the route with the reply.
     status_t transactProxy(BpBinder* proxy, uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags);
-    status_t callDirect(direct::Stream* s, uint64_t route, uint32_t code, const Parcel& data, Parcel* reply,
+    status_t callDirect(direct::OwnLink* link, uint64_t route, uint32_t code, const Parcel& data, Parcel* reply,
                         uint32_t flags);
-    status_t waitDirect(direct::Stream* s, Parcel* reply);
-    direct::Stream* directSocket(uint32_t process);
-    void dropDirectSocket(uint32_t process);
+    status_t callBack(uint64_t route, uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags);
+    // Waits for the reply of a call sent to `peer`, serving the call-backs it sends meanwhile.
+    status_t waitDirect(const direct::Peer& peer, Parcel* reply);
+    status_t serveCallBack(const direct::Peer& peer, void* block, const uint8_t* fixed, size_t dataSize, pid_t pid,
+                           uid_t euid);
+    direct::OwnLink* directLink(uint32_t process);
+    void dropDirectLink(uint32_t process);
     // Serves the endpoint `id` that woke this looper, if it can take it.
     void serveDirect(uint64_t id, int ownEpoll);
     // Both return whether the looper still holds the endpoint (it has read bytes of the
@@ -121,6 +128,12 @@ private:
     bool serveDirectCall(const std::shared_ptr<direct::Endpoint>& e, void* block, const uint8_t* fixed,
                          size_t dataSize, pid_t pid, uid_t euid);
     bool replyDirect(const std::shared_ptr<direct::Endpoint>& e, const Parcel& reply, status_t status);
+    // Runs an incoming direct call (or call-back) from `peer` and leaves its reply in `reply`.
+    status_t runDirect(const direct::Peer& peer, BBinder* target, uint32_t code, const Parcel& data, Parcel* reply,
+                       uint32_t flags, pid_t pid, uid_t euid);
+    // The status of a direct reply as its frame states it; a reply that carries objects is
+    // sent through the daemon here, to `peer`'s thread. Sets the size of the data to send.
+    int32_t directReplyStatus(const direct::Peer& peer, const Parcel& reply, status_t status, size_t* dataSize);
     // A daemon call made while serving a direct call names that call's caller, whose
     // thread may then take call-backs through the daemon.
     void beforeDaemonCall(uint32_t flags);
@@ -146,15 +159,15 @@ private:
     uint32_t mSlot = 0;    // in the status page, as the daemon gave it
     bool mLooper = false;  // in joinThreadPool
     int mServing = 0;      // incoming calls being handled on this thread, nested ones included
-    std::vector<std::pair<uint32_t, std::unique_ptr<direct::Stream>>> mDirectSockets;  // by target process
+    std::vector<std::unique_ptr<direct::OwnLink>> mDirectLinks;  // one per owner process
     // The route that came with the last reply.
     bool mRouteArrived = false;
     uint32_t mRouteProcess = 0;
     uint32_t mRouteObject = 0;
     int mRouteFd = -1;       // the call socket's sending end
     int mRouteReplyFd = -1;  // the reply socket's receiving end
-    // The direct call being served, at serving depth mDirectDepth.
-    direct::Endpoint* mServingDirect = nullptr;
+    // The direct call (or call-back) being served, at serving depth mDirectDepth.
+    const direct::Peer* mServingDirect = nullptr;
     int mDirectDepth = 0;
     bool mWoke = false;       // its caller was told to read its daemon connection too
     bool mUsedDaemon = false;  // this looper made daemon calls while serving it
