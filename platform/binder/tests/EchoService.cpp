@@ -162,6 +162,13 @@ status_t BpEcho::replyBlob(int32_t size, std::vector<uint8_t>* out) {
     return status;
 }
 
+int32_t BpEcho::fetchSession() {
+    Parcel data, reply;
+    begin(data);
+    remote()->transact(FETCH_SESSION, data, &reply);
+    return reply.readInt32();
+}
+
 status_t BnEcho::onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) {
     switch (code) {
         case ECHO_INT:
@@ -254,6 +261,10 @@ status_t BnEcho::onTransact(uint32_t code, const Parcel& data, Parcel* reply, ui
             reply->write(out.data(), out.size());
             return status;
         }
+        case FETCH_SESSION:
+            CHECK_INTERFACE(IEcho, data, reply);
+            reply->writeInt32(fetchSession());
+            return NO_ERROR;
         default:
             return BBinder::onTransact(code, data, reply, flags);
     }
@@ -261,6 +272,8 @@ status_t BnEcho::onTransact(uint32_t code, const Parcel& data, Parcel* reply, ui
 
 int32_t EchoService::echoInt(int32_t value) {
     lastTid = int32_t(syscall(SYS_gettid));
+    lastCallerPid = IPCThreadState::self()->getCallingPid();
+    lastCallerUid = int32_t(IPCThreadState::self()->getCallingUid());
     calls++;
     return value + mOffset;
 }
@@ -372,6 +385,20 @@ status_t EchoService::replyBlob(int32_t size, std::vector<uint8_t>* out) {
     out->resize(size_t(std::max(size, 0)));
     for (size_t i = 0; i < out->size(); ++i) (*out)[i] = blobByte(i);
     return NO_ERROR;
+}
+
+int32_t EchoService::fetchSession() {
+    sp<IBinder> from;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        from = mStored;
+    }
+    const sp<IEcho> echo = interface_cast<IEcho>(from);
+    if (echo == nullptr) return -1;
+    const sp<IBinder> session = echo->newSession();
+    std::lock_guard<std::mutex> guard(mLock);
+    mFetched = session;
+    return session != nullptr ? 1 : 0;
 }
 
 void DeathCounter::binderDied(const wp<IBinder>& who) {

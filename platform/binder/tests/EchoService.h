@@ -38,6 +38,7 @@ public:
         RELAY,
         FAIL_WITH,
         REPLY_BLOB,
+        FETCH_SESSION,
     };
 
     struct Log {
@@ -79,6 +80,9 @@ public:
     virtual status_t failWith(status_t status) = 0;
     // A reply of `size` bytes, byte i being blobByte(i).
     virtual status_t replyBlob(int32_t size, std::vector<uint8_t>* out) = 0;
+    // Calls newSession() on the stored object and keeps what comes back: a reply that
+    // carries an object. 1 when it was an object, 0 when null, -1 without a stored one.
+    virtual int32_t fetchSession() = 0;
 };
 
 inline uint8_t blobByte(size_t i) {
@@ -105,6 +109,7 @@ public:
     int32_t relay(int32_t value, int32_t hops) override;
     status_t failWith(status_t status) override;
     status_t replyBlob(int32_t size, std::vector<uint8_t>* out) override;
+    int32_t fetchSession() override;
 };
 
 class BnEcho : public android::BnInterface<IEcho> {
@@ -137,9 +142,12 @@ public:
     int32_t relay(int32_t value, int32_t hops) override;
     status_t failWith(status_t status) override;
     status_t replyBlob(int32_t size, std::vector<uint8_t>* out) override;
+    int32_t fetchSession() override;
 
-    // The thread id of the last echoInt() call.
+    // The thread id and the calling pid and uid of the last echoInt() call.
     std::atomic<int32_t> lastTid{0};
+    std::atomic<int32_t> lastCallerPid{0};
+    std::atomic<int32_t> lastCallerUid{-1};
     std::atomic<int32_t> calls{0};
 
 private:
@@ -150,6 +158,7 @@ private:
     const int mGateFd;
     std::mutex mLock;
     sp<android::IBinder> mStored;
+    sp<android::IBinder> mFetched;
     Log mLog;
     std::atomic<int32_t> mActive{0};
     Caller mLastCaller;

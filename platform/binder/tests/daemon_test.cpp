@@ -40,6 +40,7 @@ using testsupport::builtProgram;
 using testsupport::ChildProcess;
 using testsupport::eventually;
 using testsupport::openFileCount;
+using testsupport::Stopped;
 
 namespace {
 
@@ -596,26 +597,6 @@ status_t sendOnewaySeq(const sp<IBinder>& remote, int32_t seq, size_t filler, si
     if (bytes != nullptr) *bytes = data.dataSize();
     return remote->transact(IEcho::ONEWAY_SEQ, data, nullptr, IBinder::FLAG_ONEWAY);
 }
-
-// Stops a child process (SIGSTOP) for a scope, so that a failed assertion still resumes
-// it. The stop is waited for: a process's threads stop only when one of them has taken
-// the signal.
-class Stopped {
-public:
-    explicit Stopped(pid_t pid) : mPid(pid) {
-        siginfo_t info{};
-        stopped = ::kill(pid, SIGSTOP) == 0 && waitid(P_PID, id_t(pid), &info, WSTOPPED) == 0;
-    }
-    ~Stopped() { resume(); }
-    void resume() {
-        if (stopped) ::kill(mPid, SIGCONT);
-        stopped = false;
-    }
-    bool stopped;
-
-private:
-    pid_t mPid;
-};
 
 // Threads joined when the scope ends.
 struct Joined {

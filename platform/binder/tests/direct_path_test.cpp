@@ -2,8 +2,10 @@
 // caller has made plain calls to the same object from the calling thread and from a
 // second one. Then a service dies in a call, or its caller does; one-way calls mix with
 // synchronous ones of both kinds; the calling identity is checked per call; call-backs
-// reach the waiting thread through one or two services; sizes and error statuses pass
-// through unchanged; and binderd's process status shows the call while it waits.
+// reach the waiting thread through one or two services, and warm ones go back on the
+// link (with binderd stopped, through a third process, with either side dying in them,
+// with a reply that carries an object); sizes and error statuses pass through
+// unchanged; and binderd's process status shows the call while it waits.
 #include "EchoProcesses.h"
 
 #include "ProcessTable.h"
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -32,6 +35,7 @@ using namespace android;
 using namespace ipctest;
 using testsupport::ChildProcess;
 using testsupport::eventually;
+using testsupport::Stopped;
 
 namespace {
 
@@ -149,6 +153,45 @@ bool seenAsSelf(const sp<IEcho>& echo) {
     for (std::thread& t : threads) t.join();
     return wrong == 0 && self();
 }
+
+// relay(value, hops) with the status of the call.
+status_t relayCall(const sp<IEcho>& echo, int32_t value, int32_t hops, int32_t* result) {
+    Parcel data, reply;
+    data.writeInterfaceToken(IEcho::descriptor);
+    data.writeInt32(value);
+    data.writeInt32(hops);
+    const status_t status = IInterface::asBinder(echo)->transact(IEcho::RELAY, data, &reply);
+    *result = reply.readInt32();
+    return status;
+}
+
+// Calls relay(7, hops) `times` times; each must come back as 17.
+bool relaysAnswer(const sp<IEcho>& echo, int32_t hops, int times) {
+    for (int i = 0; i < times; ++i) {
+        int32_t result = 0;
+        if (relayCall(echo, 7, hops, &result) != NO_ERROR || result != 17) return false;
+    }
+    return true;
+}
+
+// A local echo object (offset 10) whose echoInt() waits while `holding`, once it has
+// written a byte on `enteredFd`.
+class HeldEcho : public EchoService {
+public:
+    explicit HeldEcho(int enteredFd) : EchoService(10), mEnteredFd(enteredFd) {}
+    int32_t echoInt(int32_t value) override {
+        if (holding) {
+            const char byte = 'h';
+            if (write(mEnteredFd, &byte, 1) != 1) return -1;
+            while (holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return EchoService::echoInt(value);
+    }
+    std::atomic<bool> holding{false};
+
+private:
+    const int mEnteredFd;
+};
 
 class WarmRoute : public EchoProcesses {};
 
@@ -423,6 +466,166 @@ TEST_F(WarmRoute, CallBacksRunOnTheCallersWaitingThread) {
         EXPECT_EQ(call.tid(), mine->lastTid.load())
             << "the call-back ran on another thread than the waiting one";
     }
+}
+
+// A call-back into the caller of a direct call goes back on that call's link, once the
+// first one (through binderd) has given the route: binderd can be stopped meanwhile.
+TEST_F(WarmRoute, WarmCallBacksGoBackOnTheLinkToTheWaitingThreadWithoutBinderd) {
+    // One thread: a call-back handed to a pool instead of the chain's thread would wait.
+    ChildProcess& service = startService("test.echo", 1, -1, 0);
+    ProcessState::self()->startThreadPool();  // a call-back sent to the wrong thread would run on the pool
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    const sp<EchoService> mine = new EchoService(10);
+    echo->store(mine);
+    mine->store(IInterface::asBinder(echo));
+    const struct {
+        const char* what;
+        int32_t hops;
+    } cases[] = {
+        {"a call-back to an object handed over earlier", 1},
+        {"a call-back that calls the service, which calls back again", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // 1: the route is warm; 2: binderd is stopped, the calls that matter may begin.
+        const auto phase = std::make_shared<std::atomic<int>>(0);
+        AsyncCall& call = startCall([echo, hops = c.hops, phase] {
+            if (!warm(echo) || !relaysAnswer(echo, hops, 2)) return -1;
+            phase->store(1);
+            while (phase->load() != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return relaysAnswer(echo, hops, 3) ? 17 : -2;
+        });
+        ASSERT_TRUE(eventually([&] { return phase->load() == 1; }, kPrompt)) << "the first calls failed";
+        const int32_t callsBefore = mine->calls;
+        mine->lastTid = 0;
+        {
+            Stopped daemon(mDaemon.pid());
+            ASSERT_TRUE(daemon.stopped);
+            phase->store(2);
+            ASSERT_TRUE(call.returned(kPrompt)) << "a warm call-back waited for binderd";
+        }
+        EXPECT_EQ(17, call.result());
+        EXPECT_EQ(callsBefore + 3, mine->calls.load());
+        EXPECT_EQ(call.tid(), mine->lastTid.load()) << "the call-back ran on another thread than the waiting one";
+        // The calling identity is the service's, as the kernel names the writer.
+        EXPECT_EQ(service.pid(), mine->lastCallerPid.load());
+        EXPECT_EQ(int32_t(geteuid()), mine->lastCallerUid.load());
+    }
+    EXPECT_EQ(42, echo->echoInt(41));
+}
+
+TEST_F(WarmRoute, ACallBackOnTheLinkThatCallsAThirdProcessBringsItsCallBackToTheWaitingThread) {
+    // One thread each: a call handed to a pool instead of the chain's thread would wait.
+    startService("test.echo", 1, -1, 0);
+    startService("test.far", 1, -1, 0);
+    ProcessState::self()->startThreadPool();
+    const sp<IEcho> echo = lookup("test.echo"), far = lookup("test.far");
+    ASSERT_NE(nullptr, echo);
+    ASSERT_NE(nullptr, far);
+    // test.echo calls back into `mine` on the link; `mine` calls test.far through binderd,
+    // which calls test.echo: its thread waits in the call-back, on the link.
+    const sp<EchoService> mine = new EchoService(10);
+    echo->store(mine);
+    mine->store(IInterface::asBinder(far));
+    far->store(IInterface::asBinder(echo));
+    AsyncCall& call = startCall([echo] {
+        if (!warm(echo)) return -1;
+        for (int i = 0; i < 3; ++i) {
+            int32_t result = 0;
+            if (relayCall(echo, 7, 3, &result) != NO_ERROR || result != 8) return i + 1;
+        }
+        return 0;
+    });
+    ASSERT_TRUE(call.returned(kPrompt)) << "a call back into test.echo did not reach its waiting thread\n"
+                                        << statusTable();
+    EXPECT_EQ(0, call.result());
+}
+
+TEST_F(WarmRoute, ServiceKilledWhileItsCallBackRunsFailsTheCallOnceTheCallBackReturns) {
+    Signal entered;
+    ChildProcess& service = startService("test.echo", 1, -1, 0);
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    const sp<HeldEcho> mine = new HeldEcho(entered.writeFd());
+    echo->store(mine);
+    AsyncCall& call = startCall([echo, mine] {
+        if (!warm(echo) || !relaysAnswer(echo, 1, 2)) return int32_t(UNKNOWN_ERROR);
+        mine->holding = true;
+        int32_t result = 0;
+        return int32_t(relayCall(echo, 7, 1, &result));
+    });
+    ASSERT_TRUE(entered.arrives()) << "the call-back did not come";
+
+    // binderd lists the call and its call-back, both on the direct path and in hand.
+    const auto relays = listedCalls(IEcho::RELAY, 2);
+    ASSERT_EQ(2u, relays.size()) << statusTable();
+    const bool outFirst = relays[0].callerPid == getpid();
+    const auto& out = relays[outFirst ? 0 : 1];
+    const auto& back = relays[outFirst ? 1 : 0];
+    EXPECT_EQ(getpid(), out.callerPid);
+    EXPECT_EQ(service.pid(), out.targetPid);
+    EXPECT_EQ(service.pid(), back.callerPid);
+    EXPECT_EQ(getpid(), back.targetPid);
+    for (const auto& r : relays) {
+        EXPECT_TRUE(wentDirect(r)) << statusTable();
+        EXPECT_NE(binderwire::kNoThread, r.targetThread) << "listed as queued, not in hand";
+    }
+
+    service.kill(SIGKILL);
+    EXPECT_EQ(128 + SIGKILL, service.wait());
+    mine->holding = false;
+    ASSERT_TRUE(call.returned(kPrompt)) << "the call still waits after its service died";
+    EXPECT_EQ(DEAD_OBJECT, call.result());
+    EXPECT_FALSE(IInterface::asBinder(echo)->isBinderAlive());
+}
+
+TEST_F(WarmRoute, CallerKilledInItsCallBackLeavesTheServiceServingOnItsOneThread) {
+    Signal entered;
+    // One pool thread: the call whose caller died in its call-back must give it back.
+    ChildProcess& service = startService("test.echo", 1, -1, 0);
+    ChildProcess caller = ChildProcess::fork([fd = entered.writeFd()](int, int go) {
+        char g;
+        if (read(go, &g, 1) != 1) return 90;
+        const sp<IEcho> echo = lookup("test.echo");
+        if (echo == nullptr) return 91;
+        const sp<HeldEcho> mine = new HeldEcho(fd);
+        echo->store(mine);
+        if (!warm(echo) || !relaysAnswer(echo, 1, 2)) return 92;
+        mine->holding = true;
+        int32_t result = 0;
+        relayCall(echo, 7, 1, &result);
+        return 93;
+    });
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    caller.go();
+    ASSERT_TRUE(entered.arrives()) << "the caller's call-back did not come";
+    caller.kill(SIGKILL);
+    EXPECT_EQ(128 + SIGKILL, caller.wait());
+
+    AsyncCall& later = startCall([echo] { return warm(echo) ? echo->echoInt(41) : -1; });
+    ASSERT_TRUE(later.returned(kPrompt)) << "the service's thread did not come back from the call-back";
+    EXPECT_EQ(42, later.result());
+    EXPECT_TRUE(service.running());
+}
+
+TEST_F(WarmRoute, ACallBacksReplyWithAnObjectReachesTheServiceThroughBinderd) {
+    startService("test.echo", 1, -1, 0);
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    echo->store(new EchoService(10));
+    // The first call-back gives the route; the later ones come on the link, and their
+    // replies, which carry an object, go through binderd.
+    AsyncCall& call = startCall([echo] {
+        for (int i = 0; i < 3; ++i)
+            if (!warm(echo) || echo->fetchSession() != 1) return i + 1;
+        return 0;
+    });
+    ASSERT_TRUE(call.returned(kPrompt)) << "a call-back's reply with an object did not reach the service\n"
+                                        << statusTable();
+    EXPECT_EQ(0, call.result()) << "the object did not arrive in that call";
+    EXPECT_EQ(42, echo->echoInt(41));
 }
 
 // ---------------------------------------------------------------------------------

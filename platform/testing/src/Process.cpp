@@ -216,4 +216,14 @@ std::string threadName() {
     return name;
 }
 
+Stopped::Stopped(pid_t pid) : mPid(pid) {
+    siginfo_t info{};
+    stopped = ::kill(pid, SIGSTOP) == 0 && waitid(P_PID, id_t(pid), &info, WSTOPPED) == 0;
+}
+
+void Stopped::resume() {
+    if (stopped) ::kill(mPid, SIGCONT);
+    stopped = false;
+}
+
 }  // namespace testsupport

@@ -49,6 +49,22 @@ private:
     int mGo = -1;
 };
 
+// Stops a child process (SIGSTOP) for a scope, so that a failed assertion still resumes
+// it. The stop is waited for: a process's threads stop only when one of them has taken
+// the signal.
+class Stopped {
+public:
+    explicit Stopped(pid_t pid);
+    ~Stopped() { resume(); }
+    Stopped(const Stopped&) = delete;
+    Stopped& operator=(const Stopped&) = delete;
+    void resume();
+    bool stopped;
+
+private:
+    pid_t mPid;
+};
+
 // Starts binderd on a fresh socket in a temporary directory and points
 // BINDER_SOCKET of this process (and of every child started later) at it. Must be
 // created before this process makes its first binder call. The directory can be
