@@ -18,19 +18,19 @@ namespace direct {
 
 using namespace binderwire;
 
-Stream::Stream(int readFd, int writeFd) : mFd(readFd), mWriteFd(writeFd) {
-    Registry::self().track(mFd, true);
-    Registry::self().track(mWriteFd, true);
+Stream::Stream(int call, int reply) : callFd(call), replyFd(reply) {
+    Registry::self().track(callFd, true);
+    Registry::self().track(replyFd, true);
 }
 
 Stream::~Stream() {
-    Registry::self().track(mFd, false);
-    Registry::self().track(mWriteFd, false);
-    ::close(mFd);
-    ::close(mWriteFd);
+    Registry::self().track(callFd, false);
+    Registry::self().track(replyFd, false);
+    ::close(callFd);
+    ::close(replyFd);
 }
 
-ssize_t Stream::receive(void* buf, size_t len, int flags) {
+ssize_t FrameReader::receive(void* buf, size_t len, int flags) {
     // Nobody sends descriptors on a direct socket: any that come are closed.
     FdSet stray;
     ucred cred;
@@ -44,17 +44,19 @@ ssize_t Stream::receive(void* buf, size_t len, int flags) {
     return n;
 }
 
-Stream::Result Stream::readBulk(Frame* f, size_t headroom, size_t size) {
+FrameReader::Result FrameReader::readData(Frame* f, size_t headroom, size_t size) {
     free(f->block);
     f->block = malloc(headroom + size);
     if (f->block == nullptr) return Result::kMalformed;
     f->data = static_cast<uint8_t*>(f->block) + headroom;
     f->dataSize = size;
-    for (size_t got = 0; got < size;) {
-        ssize_t n;
-        do {
-            n = recv(mWriteFd, f->data + got, size - got, 0);
-        } while (n < 0 && errno == EINTR);
+    // Bytes already read come first.
+    size_t got = std::min(size, mEnd - mStart);
+    memcpy(f->data, mBuf + mStart, got);
+    mStart += got;
+    if (mStart == mEnd) mStart = mEnd = 0;
+    while (got < size) {
+        const ssize_t n = receive(f->data + got, size - got);
         if (n <= 0) {
             free(f->block);
             f->block = nullptr;
@@ -65,7 +67,7 @@ Stream::Result Stream::readBulk(Frame* f, size_t headroom, size_t size) {
     return Result::kFrame;
 }
 
-bool Stream::fill(size_t need) {
+bool FrameReader::fill(size_t need) {
     if (mEnd - mStart >= need) return true;
     if (mStart > 0) {
         memmove(mBuf, mBuf + mStart, mEnd - mStart);
@@ -80,7 +82,7 @@ bool Stream::fill(size_t need) {
     return true;
 }
 
-Stream::Result Stream::read(Frame* f, size_t headroom, bool wait) {
+FrameReader::Result FrameReader::read(Frame* f, size_t headroom, bool wait) {
     if (!wait && mEnd == mStart) {
         mStart = mEnd = 0;
         const ssize_t n = receive(mBuf, sizeof mBuf, MSG_DONTWAIT);
@@ -127,11 +129,11 @@ Stream::Result Stream::read(Frame* f, size_t headroom, bool wait) {
 
 bool Endpoint::releaseOrKeep() {
     // Bytes already read are this looper's to serve; the stream is not touched once let go.
-    if (stream.buffered()) return true;
+    if (calls.buffered()) return true;
     busy.store(false);
     uint8_t byte;
     // 0 bytes: the end of the stream, which is news too.
-    return recv(stream.fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 && !busy.exchange(true);
+    return recv(calls.fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 && !busy.exchange(true);
 }
 
 Registry& Registry::self() {
@@ -174,7 +176,7 @@ void Registry::watch(int epollFd, const Endpoint& e) {
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLET | EPOLLEXCLUSIVE;
     ev.data.u64 = e.id;
-    epoll_ctl(epollFd, EPOLL_CTL_ADD, e.stream.fd(), &ev);
+    epoll_ctl(epollFd, EPOLL_CTL_ADD, e.calls.fd(), &ev);
 }
 
 int Registry::addLooper(int daemonFd) {
@@ -215,8 +217,11 @@ void Registry::accept(const DirectAccept& a, int fd, int replyFd) {
         if (replyFd >= 0) ::close(replyFd);
         return;
     }
+    // The kernel names the writer of every call, and of every call-back that the caller's
+    // thread makes on the reply socket while it serves one.
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+    setsockopt(replyFd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
     auto e = std::make_shared<Endpoint>(fd, replyFd);
     e->clientProcess = a.clientProcess;
     e->clientThread = a.clientThread;
@@ -235,7 +240,7 @@ std::shared_ptr<Endpoint> Registry::find(uint64_t id) {
 }
 
 void Registry::rewatch(int epollFd, const Endpoint& e) {
-    epoll_ctl(epollFd, EPOLL_CTL_DEL, e.stream.fd(), nullptr);
+    epoll_ctl(epollFd, EPOLL_CTL_DEL, e.calls.fd(), nullptr);
     watch(epollFd, e);
 }
 
@@ -253,7 +258,7 @@ void Registry::rearm(const Endpoint& e, int epollFd) {
 void Registry::close(const std::shared_ptr<Endpoint>& e) {
     std::lock_guard<std::shared_mutex> guard(mLock);
     if (mEndpoints.erase(e->id) == 0) return;
-    for (int ep : mLoopers) epoll_ctl(ep, EPOLL_CTL_DEL, e->stream.fd(), nullptr);
+    for (int ep : mLoopers) epoll_ctl(ep, EPOLL_CTL_DEL, e->calls.fd(), nullptr);
     if (--e->link->endpoints == 0) {
         auto it = mLinks.find(e->clientProcess);
         if (it != mLinks.end() && it->second == e->link) mLinks.erase(it);

@@ -22,19 +22,15 @@
 namespace android {
 namespace direct {
 
-// One end of a direct link: frames are read from one socket and written to another, so
-// that what a reader's set watches is never woken by the room its writes leave. Small
-// frames come in one read; the data of a large one is read straight into the buffer it
-// is handed in, so it is copied once.
-class Stream {
+// Frames read from one socket. Small frames come in one read; the data of a large one
+// is read straight into the buffer it is handed in, so it is copied once.
+class FrameReader {
 public:
-    Stream(int readFd, int writeFd);
-    ~Stream();
-    Stream(const Stream&) = delete;
-    Stream& operator=(const Stream&) = delete;
+    explicit FrameReader(int fd) : mFd(fd) {}
+    FrameReader(const FrameReader&) = delete;
+    FrameReader& operator=(const FrameReader&) = delete;
 
-    int fd() const { return mFd; }  // the socket read and waited on
-    int writeFd() const { return mWriteFd; }
+    int fd() const { return mFd; }
     // Whether a frame's first bytes are already read (no readiness will announce them).
     bool buffered() const { return mEnd > mStart; }
 
@@ -51,20 +47,35 @@ public:
     // Reads the next frame. `headroom` bytes are kept free before the data. Without
     // `wait`, kNothing when no byte of it has come yet; once one has, it waits for the rest.
     Result read(Frame* f, size_t headroom, bool wait = true);
-    // The data of a DIRECT_CALL_BULK frame, `size` bytes from the write socket, into a new
-    // block of `f`.
-    Result readBulk(Frame* f, size_t headroom, size_t size);
+    // `size` bytes that follow without a header (a DIRECT_CALL_BULK frame's data), into
+    // a new block of `f`.
+    Result readData(Frame* f, size_t headroom, size_t size);
 
 private:
     bool fill(size_t need);
     ssize_t receive(void* buf, size_t len, int flags = 0);
 
-    int mFd;
-    int mWriteFd;
+    const int mFd;
     uint8_t mBuf[256];
     size_t mStart = 0, mEnd = 0;
     pid_t mPid = 0;
     uid_t mEuid = 0;
+};
+
+// One end of a direct link: its two sockets. The call socket carries calls alone, from
+// the caller to the owner, whose loopers all watch it. Everything else of a call goes
+// over the reply socket, both ways: the reply, a large call's data, call-backs and their
+// replies, wake-ups. So only a new call wakes a looper, and the room that a read leaves
+// wakes nobody.
+struct Stream {
+    Stream(int callFd, int replyFd);
+    ~Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    const int callFd;
+    const int replyFd;
+    FrameReader replies{replyFd};
 };
 
 // Objects of this process that a peer process may call directly, by the number the
@@ -100,18 +111,19 @@ struct Peer {
 // One thread's link to an owner process: the stream its direct calls go over, and the
 // objects of this process that the owner's serving threads may call back on it.
 struct OwnLink {
-    OwnLink(uint32_t owner, int replyFd, int callFd) : process(owner), stream(replyFd, callFd) {}
+    OwnLink(uint32_t owner, int callFd, int replyFd) : process(owner), stream(callFd, replyFd) {}
     Peer peer() { return Peer{&stream, process, 0, &callBacks}; }
     uint32_t process;
     Stream stream;
     ObjectTable callBacks;
 };
 
-// A socket from one caller thread. Every looper's epoll set holds it, for one wake-up
-// per arrival; the looper that takes `busy` serves it.
+// A link from one caller thread. Every looper's epoll set holds its call socket, for one
+// wake-up per arrival; the looper that takes `busy` serves it.
 struct Endpoint {
     Endpoint(int callFd, int replyFd) : stream(callFd, replyFd) {}
     Stream stream;
+    FrameReader calls{stream.callFd};
     uint64_t id = 0;
     uint32_t clientProcess = 0;
     uint32_t clientThread = 0;

@@ -682,7 +682,7 @@ status_t IPCThreadState::transactProxy(BpBinder* proxy, uint32_t code, const Par
             // names the writer of each frame.
             const int on = 1;
             setsockopt(mRouteReplyFd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
-            mDirectLinks.push_back(std::make_unique<direct::OwnLink>(mRouteProcess, mRouteReplyFd, mRouteFd));
+            mDirectLinks.push_back(std::make_unique<direct::OwnLink>(mRouteProcess, mRouteFd, mRouteReplyFd));
             mRouteFd = mRouteReplyFd = -1;
         }
         if (err == NO_ERROR && mRouteObject != 0)
@@ -750,8 +750,8 @@ status_t IPCThreadState::callDirect(direct::OwnLink* link, uint64_t route, uint3
     iovec iov[3] = {{&head, sizeof head},
                     {const_cast<uint8_t*>(data.ipcData()), dataSize},
                     {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize}};
-    bool sent = transport::writeAll(s->writeFd(), iov, bulk ? 1 : 3);
-    if (sent && bulk) sent = transport::writeAll(s->fd(), iov + 1, 2, nullptr, 0, false);
+    bool sent = transport::writeAll(s->callFd, iov, bulk ? 1 : 3);
+    if (sent && bulk) sent = transport::writeAll(s->replyFd, iov + 1, 2, nullptr, 0, false);
     Parcel ignored;
     status_t err = sent ? waitDirect(link->peer(), reply != nullptr ? reply : &ignored) : DEAD_OBJECT;
     setSlotCall(slot, SlotCall{});
@@ -773,7 +773,7 @@ status_t IPCThreadState::callBack(uint64_t route, uint32_t code, const Parcel& d
     StatusSlot* slot = statusSlot();
     const SlotCall outer = slotCall(slot);
     setSlotCall(slot, SlotCall{peer.process, uint32_t(route), code, monotonicMs()});
-    // Only the caller's waiting thread reads this socket: the data goes along in one frame.
+    // Only the caller's waiting thread reads this side: the data goes along in one frame.
     struct {
         FrameHeader h;
         DirectCallBack call;
@@ -784,7 +784,7 @@ status_t IPCThreadState::callBack(uint64_t route, uint32_t code, const Parcel& d
                     {const_cast<uint8_t*>(data.ipcData()), dataSize},
                     {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize}};
     Parcel ignored;
-    status_t err = transport::writeAll(peer.stream->writeFd(), iov, 3)
+    status_t err = transport::writeAll(peer.stream->replyFd, iov, 3)
                            ? waitDirect(peer, reply != nullptr ? reply : &ignored)
                            : DEAD_OBJECT;
     setSlotCall(slot, outer);
@@ -797,7 +797,7 @@ status_t IPCThreadState::callBack(uint64_t route, uint32_t code, const Parcel& d
 }
 
 status_t IPCThreadState::waitDirect(const direct::Peer& peer, Parcel* reply) {
-    direct::Stream* s = peer.stream;
+    direct::FrameReader* s = &peer.stream->replies;
     bool woke = false;
     for (;;) {
         // Told so, the thread also takes the call-backs that the daemon brings meanwhile.
@@ -815,11 +815,11 @@ status_t IPCThreadState::waitDirect(const direct::Peer& peer, Parcel* reply) {
                 continue;
             }
         }
-        direct::Stream::Frame f;
-        const direct::Stream::Result r = s->read(&f, sizeof(ReceivedBuffer));
-        // Only the owner's end can close, when the owner ends.
-        if (r == direct::Stream::Result::kClosed) return DEAD_OBJECT;
-        if (r != direct::Stream::Result::kFrame) return kDirectBroken;
+        direct::FrameReader::Frame f;
+        const direct::FrameReader::Result r = s->read(&f, sizeof(ReceivedBuffer));
+        // The other end closes only when its process ends.
+        if (r == direct::FrameReader::Result::kClosed) return DEAD_OBJECT;
+        if (r != direct::FrameReader::Result::kFrame) return kDirectBroken;
         if (f.command == DIRECT_WAKE) {
             free(f.block);
             woke = true;
@@ -877,7 +877,7 @@ status_t IPCThreadState::serveCallBack(const direct::Peer& peer, void* block, co
     const sp<BBinder> target = peer.objects->find(call.object);
     if (target == nullptr) {
         free(block);
-        return writeDirectReply(peer.stream->writeFd(), Parcel(), kDirectUnknownObject, 0) ? NO_ERROR : DEAD_OBJECT;
+        return writeDirectReply(peer.stream->replyFd, Parcel(), kDirectUnknownObject, 0) ? NO_ERROR : DEAD_OBJECT;
     }
     bool sent;
     if (!transport::enterHandler()) transport::park();
@@ -888,7 +888,7 @@ status_t IPCThreadState::serveCallBack(const direct::Peer& peer, void* block, co
         const status_t error = runDirect(from, target.get(), call.code, buffer, &reply, call.flags, pid, euid);
         size_t replySize = 0;
         const int32_t status = directReplyStatus(from, reply, error < NO_ERROR ? error : NO_ERROR, &replySize);
-        sent = writeDirectReply(peer.stream->writeFd(), reply, status, replySize);
+        sent = writeDirectReply(peer.stream->replyFd, reply, status, replySize);
     }
     transport::leaveHandler();
     return sent ? NO_ERROR : DEAD_OBJECT;
@@ -924,17 +924,17 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
     mDirectSlotHeld = slot != nullptr;
     bool spawned = false;
     for (;;) {
-        direct::Stream::Frame f;
-        direct::Stream::Result r = e->stream.read(&f, sizeof(ReceivedBuffer), false);
-        if (r == direct::Stream::Result::kFrame && f.command == DIRECT_CALL_BULK && f.dataSize == 0) {
+        direct::FrameReader::Frame f;
+        direct::FrameReader::Result r = e->calls.read(&f, sizeof(ReceivedBuffer), false);
+        if (r == direct::FrameReader::Result::kFrame && f.command == DIRECT_CALL_BULK && f.dataSize == 0) {
             DirectCall bulk;
             memcpy(&bulk, f.fixed, sizeof bulk);
             f.command = DIRECT_CALL;
             r = bulk.dataSize <= kMaxPayloadBytes
-                    ? e->stream.readBulk(&f, sizeof(ReceivedBuffer), align8(bulk.dataSize))
-                    : direct::Stream::Result::kMalformed;
+                    ? e->stream.replies.readData(&f, sizeof(ReceivedBuffer), align8(bulk.dataSize))
+                    : direct::FrameReader::Result::kMalformed;
         }
-        if (r == direct::Stream::Result::kNothing) {
+        if (r == direct::FrameReader::Result::kNothing) {
             // A wake-up another looper served already.
             if (e->releaseOrKeep()) continue;
             break;
@@ -942,7 +942,7 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
         DirectCall call;
         memcpy(&call, f.fixed, sizeof call);
         // Only calls, framed as sent, from a writer the kernel names.
-        if (r != direct::Stream::Result::kFrame || f.command != DIRECT_CALL || f.pid == 0 ||
+        if (r != direct::FrameReader::Result::kFrame || f.command != DIRECT_CALL || f.pid == 0 ||
             align8(call.dataSize) != f.dataSize) {
             free(f.block);
             registry.close(e);
@@ -1038,12 +1038,12 @@ bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, con
     // endpoint free; bytes already read of it stay this looper's to serve.
     // The looper is free again before the reply goes out, so that it waits again by
     // the time the caller's next call can come.
-    const bool keep = e->stream.buffered();
+    const bool keep = e->calls.buffered();
     if (!keep) {
         releaseDirectSlot();
         e->busy.store(false);
     }
-    if (writeDirectReply(e->stream.writeFd(), reply, wireStatus, dataSize)) return keep;
+    if (writeDirectReply(e->stream.replyFd, reply, wireStatus, dataSize)) return keep;
     // The caller has gone: the endpoint ends, here or with the looper that took its end.
     if (keep || !e->busy.exchange(true)) direct::Registry::self().close(e);
     return false;
@@ -1056,7 +1056,7 @@ void IPCThreadState::beforeDaemonCall(uint32_t flags) {
         mWoke = true;
         FrameHeader h{sizeof(FrameHeader), DIRECT_WAKE};
         iovec iov = {&h, sizeof h};
-        transport::writeAll(mServingDirect->stream->writeFd(), &iov, 1, nullptr, 0, false);
+        transport::writeAll(mServingDirect->stream->replyFd, &iov, 1, nullptr, 0, false);
     }
     const DirectParent parent{mServingDirect->process, mServingDirect->thread};
     sendSimple(CMD_DIRECT_PARENT, &parent, sizeof parent);
