@@ -30,6 +30,12 @@ Stream::~Stream() {
     ::close(replyFd);
 }
 
+void Stream::nameWriters() {
+    if (mNamesWriters) return;
+    const int on = 1;
+    mNamesWriters = setsockopt(replyFd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) == 0;
+}
+
 ssize_t FrameReader::receive(void* buf, size_t len, int flags) {
     // Nobody sends descriptors on a direct socket: any that come are closed.
     FdSet stray;
@@ -217,11 +223,9 @@ void Registry::accept(const DirectAccept& a, int fd, int replyFd) {
         if (replyFd >= 0) ::close(replyFd);
         return;
     }
-    // The kernel names the writer of every call, and of every call-back that the caller's
-    // thread makes on the reply socket while it serves one.
+    // The kernel names the writer of every call.
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
-    setsockopt(replyFd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
     auto e = std::make_shared<Endpoint>(fd, replyFd);
     e->clientProcess = a.clientProcess;
     e->clientThread = a.clientThread;

@@ -76,6 +76,13 @@ struct Stream {
     const int callFd;
     const int replyFd;
     FrameReader replies{replyFd};
+    // Whether the kernel names the writer of what this end reads on the reply socket. Only
+    // call-backs need it there, so it is turned on before the first one can come, and
+    // plain replies go without credentials.
+    void nameWriters();
+
+private:
+    bool mNamesWriters = false;
 };
 
 // Objects of this process that a peer process may call directly, by the number the

@@ -499,8 +499,11 @@ status_t IPCThreadState::executeCommand(Frame& f) {
                 // A call-back this thread takes while it waits in a direct call: later ones
                 // come on its link.
                 closeAll(&fds);
-                if (direct::OwnLink* link = directLink(accept.clientProcess))
+                if (direct::OwnLink* link = directLink(accept.clientProcess)) {
+                    // Before any call-back of that object can come on the link.
+                    link->stream.nameWriters();
                     link->callBacks.map(accept.object, accept.cookie);
+                }
                 return NO_ERROR;
             }
             // The call socket's receiving end, then the reply socket's sending end.
@@ -678,10 +681,6 @@ status_t IPCThreadState::transactProxy(BpBinder* proxy, uint32_t code, const Par
     if (mRouteArrived) {
         mRouteArrived = false;
         if (mRouteFd >= 0 && mRouteReplyFd >= 0) {
-            // The owner's serving threads may call back on the reply socket: the kernel
-            // names the writer of each frame.
-            const int on = 1;
-            setsockopt(mRouteReplyFd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
             mDirectLinks.push_back(std::make_unique<direct::OwnLink>(mRouteProcess, mRouteFd, mRouteReplyFd));
             mRouteFd = mRouteReplyFd = -1;
         }
@@ -770,6 +769,8 @@ status_t IPCThreadState::callBack(uint64_t route, uint32_t code, const Parcel& d
     const size_t dataSize = data.ipcDataSize();
     if (!parcelFits(dataSize, 0)) return FAILED_TRANSACTION;
     const direct::Peer peer = *mServingDirect;
+    // The caller's thread may call back in turn while it serves this call-back.
+    peer.stream->nameWriters();
     StatusSlot* slot = statusSlot();
     const SlotCall outer = slotCall(slot);
     setSlotCall(slot, SlotCall{peer.process, uint32_t(route), code, monotonicMs()});
@@ -868,17 +869,22 @@ status_t IPCThreadState::serveCallBack(const direct::Peer& peer, void* block, co
                                        size_t dataSize, pid_t pid, uid_t euid) {
     DirectCallBack call;
     memcpy(&call, fixed, sizeof call);
-    // Only call-backs framed as sent, from a writer the kernel names.
-    if (pid == 0 || align8(call.dataSize) != dataSize) {
+    if (align8(call.dataSize) != dataSize) {
         free(block);
         return kDirectBroken;
     }
-    const direct::Peer from{peer.stream, peer.process, call.thread, peer.objects};
+    // A number that this thread was not given: the call-back goes through the daemon.
     const sp<BBinder> target = peer.objects->find(call.object);
     if (target == nullptr) {
         free(block);
         return writeDirectReply(peer.stream->replyFd, Parcel(), kDirectUnknownObject, 0) ? NO_ERROR : DEAD_OBJECT;
     }
+    // Known numbers come only after the kernel names the writers on this socket.
+    if (pid == 0) {
+        free(block);
+        return kDirectBroken;
+    }
+    const direct::Peer from{peer.stream, peer.process, call.thread, peer.objects};
     bool sent;
     if (!transport::enterHandler()) transport::park();
     {
