@@ -110,8 +110,8 @@ void Driver::setupDirect(Thread* th, Node* n, Txn* x) {
     x->directObject = linkNumber(s, n);
     x->accept = DirectAccept{n->ptr, n->cookie, s->id, th->slot, x->directObject, 0};
     if (std::find(th->directTo.begin(), th->directTo.end(), t->id) != th->directTo.end()) return;
-    // Two socket pairs: calls one way, replies the other. The target's loopers all watch
-    // the call socket; the room that reading a reply leaves wakes nobody on it.
+    // Two socket pairs: one for calls, one for the rest of each call, both ways. The
+    // target's loopers all watch the call socket; nothing but a new call wakes them.
     int call[2], reply[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, call) != 0) return;
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, reply) != 0) {

@@ -105,9 +105,9 @@ struct Link {
 };
 
 // A direct call in progress, seen from one end of its link: the stream it goes over
-// (read for replies and call-backs, written for calls, replies and wake-ups), the process
-// and thread at the other end, and the objects of this process that the other end may
-// call back on the link.
+// (whose reply socket is read for replies and call-backs, and written for call-backs,
+// replies and wake-ups), the process and thread at the other end, and the objects of
+// this process that the other end may call back on the link.
 struct Peer {
     Stream* stream = nullptr;
     uint32_t process = 0;
