@@ -496,13 +496,14 @@ status_t IPCThreadState::executeCommand(Frame& f) {
             DirectAccept accept;
             memcpy(&accept, f.payload, sizeof accept);
             if (accept.socket == kDirectAcceptCallBack) {
-                // A call-back this thread takes while it waits in a direct call: later ones
-                // come on its link.
+                // A call-back this thread takes while it waits in a direct call to that
+                // process: later ones come on the link it waits on, which is its own link
+                // or, for a looper calling back into its caller, the caller's endpoint.
                 closeAll(&fds);
-                if (direct::OwnLink* link = directLink(accept.clientProcess)) {
+                if (mWaitingOn != nullptr && mWaitingOn->process == accept.clientProcess) {
                     // Before any call-back of that object can come on the link.
-                    link->stream.nameWriters();
-                    link->callBacks.map(accept.object, accept.cookie);
+                    mWaitingOn->stream->nameWriters();
+                    mWaitingOn->objects->map(accept.object, accept.cookie);
                 }
                 return NO_ERROR;
             }
@@ -798,6 +799,14 @@ status_t IPCThreadState::callBack(uint64_t route, uint32_t code, const Parcel& d
 }
 
 status_t IPCThreadState::waitDirect(const direct::Peer& peer, Parcel* reply) {
+    const direct::Peer* const outer = mWaitingOn;
+    mWaitingOn = &peer;
+    const status_t err = waitDirectOn(peer, reply);
+    mWaitingOn = outer;
+    return err;
+}
+
+status_t IPCThreadState::waitDirectOn(const direct::Peer& peer, Parcel* reply) {
     direct::FrameReader* s = &peer.stream->replies;
     bool woke = false;
     for (;;) {

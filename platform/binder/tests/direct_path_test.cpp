@@ -29,6 +29,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace android;
@@ -191,6 +192,18 @@ public:
 
 private:
     const int mEnteredFd;
+};
+
+// A local echo object (offset 10) whose echoInt() pings `target` first.
+class PingingEcho : public EchoService {
+public:
+    explicit PingingEcho(sp<IBinder> target) : EchoService(10), mTarget(std::move(target)) {}
+    int32_t echoInt(int32_t value) override {
+        return mTarget->pingBinder() == NO_ERROR ? EchoService::echoInt(value) : -1;
+    }
+
+private:
+    const sp<IBinder> mTarget;
 };
 
 class WarmRoute : public EchoProcesses {};
@@ -477,17 +490,23 @@ TEST_F(WarmRoute, WarmCallBacksGoBackOnTheLinkToTheWaitingThreadWithoutBinderd) 
     const sp<IEcho> echo = lookup("test.echo");
     ASSERT_NE(nullptr, echo);
     const sp<EchoService> mine = new EchoService(10);
-    echo->store(mine);
     mine->store(IInterface::asBinder(echo));
+    // An object of the service that this process never calls outside a call-back: its
+    // number for the link comes with the first such call, through binderd.
+    const sp<IBinder> session = echo->newSession();
+    ASSERT_NE(nullptr, session);
     const struct {
         const char* what;
+        sp<EchoService> local;  // handed to the service, which calls it back
         int32_t hops;
     } cases[] = {
-        {"a call-back to an object handed over earlier", 1},
-        {"a call-back that calls the service, which calls back again", 3},
+        {"a call-back to an object handed over earlier", mine, 1},
+        {"a call-back that calls the service, which calls back again", mine, 3},
+        {"a call-back that calls another object of the service", new PingingEcho(session), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        echo->store(c.local);
         // 1: the route is warm; 2: binderd is stopped, the calls that matter may begin.
         const auto phase = std::make_shared<std::atomic<int>>(0);
         AsyncCall& call = startCall([echo, hops = c.hops, phase] {
@@ -497,8 +516,8 @@ TEST_F(WarmRoute, WarmCallBacksGoBackOnTheLinkToTheWaitingThreadWithoutBinderd) 
             return relaysAnswer(echo, hops, 3) ? 17 : -2;
         });
         ASSERT_TRUE(eventually([&] { return phase->load() == 1; }, kPrompt)) << "the first calls failed";
-        const int32_t callsBefore = mine->calls;
-        mine->lastTid = 0;
+        const int32_t callsBefore = c.local->calls;
+        c.local->lastTid = 0;
         {
             Stopped daemon(mDaemon.pid());
             ASSERT_TRUE(daemon.stopped);
@@ -506,11 +525,11 @@ TEST_F(WarmRoute, WarmCallBacksGoBackOnTheLinkToTheWaitingThreadWithoutBinderd) 
             ASSERT_TRUE(call.returned(kPrompt)) << "a warm call-back waited for binderd";
         }
         EXPECT_EQ(17, call.result());
-        EXPECT_EQ(callsBefore + 3, mine->calls.load());
-        EXPECT_EQ(call.tid(), mine->lastTid.load()) << "the call-back ran on another thread than the waiting one";
+        EXPECT_EQ(callsBefore + 3, c.local->calls.load());
+        EXPECT_EQ(call.tid(), c.local->lastTid.load()) << "the call-back ran on another thread than the waiting one";
         // The calling identity is the service's, as the kernel names the writer.
-        EXPECT_EQ(service.pid(), mine->lastCallerPid.load());
-        EXPECT_EQ(int32_t(geteuid()), mine->lastCallerUid.load());
+        EXPECT_EQ(service.pid(), c.local->lastCallerPid.load());
+        EXPECT_EQ(int32_t(geteuid()), c.local->lastCallerUid.load());
     }
     EXPECT_EQ(42, echo->echoInt(41));
 }

@@ -117,6 +117,7 @@ private:
     status_t callBack(uint64_t route, uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags);
     // Waits for the reply of a call sent to `peer`, serving the call-backs it sends meanwhile.
     status_t waitDirect(const direct::Peer& peer, Parcel* reply);
+    status_t waitDirectOn(const direct::Peer& peer, Parcel* reply);
     status_t serveCallBack(const direct::Peer& peer, void* block, const uint8_t* fixed, size_t dataSize, pid_t pid,
                            uid_t euid);
     direct::OwnLink* directLink(uint32_t process);
@@ -168,6 +169,8 @@ private:
     int mRouteReplyFd = -1;  // the reply socket's receiving end
     // The direct call (or call-back) being served, at serving depth mDirectDepth.
     const direct::Peer* mServingDirect = nullptr;
+    // The link of the innermost direct call (or call-back) this thread waits in.
+    const direct::Peer* mWaitingOn = nullptr;
     int mDirectDepth = 0;
     bool mWoke = false;       // its caller was told to read its daemon connection too
     bool mUsedDaemon = false;  // this looper made daemon calls while serving it
