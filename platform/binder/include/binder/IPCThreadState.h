@@ -21,7 +21,6 @@ struct StatusSlot;
 namespace android {
 
 namespace direct {
-class Stream;
 struct Endpoint;
 struct OwnLink;
 struct Peer;
