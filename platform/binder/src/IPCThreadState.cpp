@@ -659,16 +659,18 @@ status_t IPCThreadState::transactProxy(BpBinder* proxy, uint32_t code, const Par
     if (plain && (mServing == 0 || servingDirect)) {
         const uint64_t route = proxy->mDirect.load(std::memory_order_relaxed);
         const uint32_t process = uint32_t(route >> 32);
+        Parcel ignored;
+        Parcel* const out = reply != nullptr ? reply : &ignored;
         status_t err = kDirectUnknownObject;
         bool tried = false;
         if (route != 0 && mServing == 0) {
             if (direct::OwnLink* link = directLink(process)) {
                 tried = true;
-                err = callDirect(link, route, code, data, reply, flags);
+                err = callDirect(link, route, code, data, out, flags);
             }
         } else if (route != 0 && process == mServingDirect->process) {
             tried = true;
-            err = callBack(route, code, data, reply, flags);
+            err = callBack(route, code, data, out, flags);
         }
         if (tried) {
             if (err != kDirectUnknownObject) return err;
@@ -719,6 +721,18 @@ SlotCall slotCall(const StatusSlot* slot) {
     return SlotCall{slot->callProcess, slot->callObject, slot->callCode, slot->callSentMs};
 }
 
+// A direct frame's header and fixed part, then a parcel's data zero-padded to 8 bytes, as
+// the pieces of one write.
+struct DirectFrame {
+    DirectFrame(const void* head, size_t headSize, const uint8_t* data, size_t dataSize) {
+        static const uint8_t zeros[8] = {};
+        iov[0] = {const_cast<void*>(head), headSize};
+        iov[1] = {const_cast<uint8_t*>(data), dataSize};
+        iov[2] = {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize};
+    }
+    iovec iov[3];
+};
+
 void setSlotCall(StatusSlot* slot, const SlotCall& c) {
     writeSlot(slot, [&](StatusSlot* w) {
         storeShared(&w->callProcess, c.process);
@@ -746,14 +760,10 @@ status_t IPCThreadState::callDirect(direct::OwnLink* link, uint64_t route, uint3
         DirectCall call;
     } head = {{uint32_t(sizeof head + (bulk ? 0 : align8(dataSize))), bulk ? DIRECT_CALL_BULK : DIRECT_CALL},
               {uint32_t(route), code, (flags | TF_ACCEPT_FDS) & ~uint32_t(TF_DIRECT), uint32_t(dataSize)}};
-    static const uint8_t zeros[8] = {};
-    iovec iov[3] = {{&head, sizeof head},
-                    {const_cast<uint8_t*>(data.ipcData()), dataSize},
-                    {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize}};
-    bool sent = transport::writeAll(s->callFd, iov, bulk ? 1 : 3);
-    if (sent && bulk) sent = transport::writeAll(s->replyFd, iov + 1, 2, nullptr, 0, false);
-    Parcel ignored;
-    status_t err = sent ? waitDirect(link->peer(), reply != nullptr ? reply : &ignored) : DEAD_OBJECT;
+    DirectFrame frame(&head, sizeof head, data.ipcData(), dataSize);
+    bool sent = transport::writeAll(s->callFd, frame.iov, bulk ? 1 : 3);
+    if (sent && bulk) sent = transport::writeAll(s->replyFd, frame.iov + 1, 2, nullptr, 0, false);
+    status_t err = sent ? waitDirect(link->peer(), reply) : DEAD_OBJECT;
     setSlotCall(slot, SlotCall{});
     // The owner closes its end only when it ends: its objects are dead. A socket whose
     // frames make no sense is dropped as well; the call fails without killing the proxy.
@@ -781,14 +791,8 @@ status_t IPCThreadState::callBack(uint64_t route, uint32_t code, const Parcel& d
         DirectCallBack call;
     } head = {{uint32_t(sizeof head + align8(dataSize)), DIRECT_CALLBACK},
               {uint32_t(route), code, (flags | TF_ACCEPT_FDS) & ~uint32_t(TF_DIRECT), uint32_t(dataSize), mSlot, 0}};
-    static const uint8_t zeros[8] = {};
-    iovec iov[3] = {{&head, sizeof head},
-                    {const_cast<uint8_t*>(data.ipcData()), dataSize},
-                    {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize}};
-    Parcel ignored;
-    status_t err = transport::writeAll(peer.stream->replyFd, iov, 3)
-                           ? waitDirect(peer, reply != nullptr ? reply : &ignored)
-                           : DEAD_OBJECT;
+    DirectFrame frame(&head, sizeof head, data.ipcData(), dataSize);
+    status_t err = transport::writeAll(peer.stream->replyFd, frame.iov, 3) ? waitDirect(peer, reply) : DEAD_OBJECT;
     setSlotCall(slot, outer);
     // The caller's end closes only when it ends; the call being served then fails its reply.
     if (err == kDirectBroken) {
@@ -865,11 +869,8 @@ bool writeDirectReply(int fd, const Parcel& reply, int32_t status, size_t dataSi
         FrameHeader h;
         DirectReply r;
     } head = {{uint32_t(sizeof head + align8(dataSize)), DIRECT_REPLY}, {status, uint32_t(dataSize)}};
-    static const uint8_t zeros[8] = {};
-    iovec iov[3] = {{&head, sizeof head},
-                    {const_cast<uint8_t*>(reply.ipcData()), dataSize},
-                    {const_cast<uint8_t*>(zeros), align8(dataSize) - dataSize}};
-    return transport::writeAll(fd, iov, 3, nullptr, 0, false);
+    DirectFrame frame(&head, sizeof head, reply.ipcData(), dataSize);
+    return transport::writeAll(fd, frame.iov, 3, nullptr, 0, false);
 }
 
 }  // namespace

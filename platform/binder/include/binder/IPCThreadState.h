@@ -111,6 +111,7 @@ private:
     // (then the call goes back on that call's link, to the caller's waiting thread).
     // Otherwise it goes through the daemon, which may give the route with the reply.
     status_t transactProxy(BpBinder* proxy, uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags);
+    // Both take a `reply` that is never null.
     status_t callDirect(direct::OwnLink* link, uint64_t route, uint32_t code, const Parcel& data, Parcel* reply,
                         uint32_t flags);
     status_t callBack(uint64_t route, uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags);
