@@ -575,6 +575,8 @@ int main(int argc, char** argv) {
     printf("binder p50 / relay p50:        %6.2f\n", binder1R.p50us / relay1R.p50us);
     // What the direct path's way of serving costs by itself, without the library.
     printf("epoll-served / socketpair p50: %6.2f\n", floor1R.p50us / rawR.p50us);
+    // What the library adds to that way of serving.
+    printf("binder p50 / epoll-served p50: %6.2f\n", binder1R.p50us / floor1R.p50us);
     printf("call-back p50 / plain p50:     %6.2f  (goal <= 1.5)\n", nestedR.p50us / binder1R.p50us);
     // A call-back is a second round trip: the floor of the ratio above.
     printf("socketpair call-back / plain:  %6.2f\n", rawNestedR.p50us / rawR.p50us);
