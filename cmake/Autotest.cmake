@@ -87,8 +87,11 @@ function(_autotest_test_pch)
 endfunction()
 
 # autotest_test(<target> [SINGLE_THREADED] SOURCES ... [LIBS ...] [PROPERTIES ...]): a GoogleTest
-# binary in CTest. SINGLE_THREADED marks a test that starts no thread and no process (the wire
-# tables): the ThreadSanitizer build has nothing to find there and skips it.
+# binary in CTest, each of its cases a test of its own. SINGLE_THREADED marks a test that starts
+# no thread and no process (the wire tables): the ThreadSanitizer build has nothing to find there
+# and skips it, and elsewhere one process runs all its cases as one test, since starting a process
+# per case would cost far more than its hundreds of cases do (a quarter of a second each under
+# qemu-arm). Its output names every case that fails.
 function(autotest_test target)
   cmake_parse_arguments(A "SINGLE_THREADED" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(NOT AUTOTEST_TESTS OR (AUTOTEST_TSAN AND A_SINGLE_THREADED))
@@ -100,8 +103,13 @@ function(autotest_test target)
   _autotest_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
   target_precompile_headers(${target} REUSE_FROM autotest_test_pch)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ${AUTOTEST_TEST_PROPERTIES} ${A_PROPERTIES})
+  if(A_SINGLE_THREADED)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES TIMEOUT 120 ${AUTOTEST_TEST_PROPERTIES} ${A_PROPERTIES})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 120 ${AUTOTEST_TEST_PROPERTIES} ${A_PROPERTIES})
+  endif()
 endfunction()
 
 # autotest_fuzzer(<target> SOURCES ... [LIBS ...]): a libFuzzer target, built only
