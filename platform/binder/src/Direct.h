@@ -136,6 +136,8 @@ struct Endpoint {
     uint32_t clientThread = 0;
     std::shared_ptr<Link> link;
     std::atomic<bool> busy{false};
+    // The caller's side of a call served from this endpoint.
+    Peer peer() { return Peer{&stream, clientProcess, clientThread, &link->objects}; }
     // Lets go of the endpoint, or keeps it when a frame came meanwhile (whose wake-up
     // another looper may have dropped while this one held it); true when kept.
     bool releaseOrKeep();

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace android {
 
@@ -659,8 +660,9 @@ status_t IPCThreadState::transactProxy(BpBinder* proxy, uint32_t code, const Par
     if (plain && (mServing == 0 || servingDirect)) {
         const uint64_t route = proxy->mDirect.load(std::memory_order_relaxed);
         const uint32_t process = uint32_t(route >> 32);
-        Parcel ignored;
-        Parcel* const out = reply != nullptr ? reply : &ignored;
+        // A call without a reply parcel gets one, made only then.
+        std::optional<Parcel> ignored;
+        Parcel* const out = reply != nullptr ? reply : &ignored.emplace();
         status_t err = kDirectUnknownObject;
         bool tried = false;
         if (route != 0 && mServing == 0) {
@@ -993,7 +995,7 @@ bool IPCThreadState::serveDirectCall(const std::shared_ptr<direct::Endpoint>& e,
     {
         Parcel buffer;
         adoptBuffer(&buffer, block, dataSize);
-        const direct::Peer from{&e->stream, e->clientProcess, e->clientThread, &e->link->objects};
+        const direct::Peer from = e->peer();
         Parcel reply;
         const status_t error = runDirect(from, target.get(), call.code, buffer, &reply, call.flags, pid, euid);
         kept = replyDirect(e, reply, error < NO_ERROR ? error : NO_ERROR);
@@ -1047,7 +1049,7 @@ int32_t IPCThreadState::directReplyStatus(const direct::Peer& peer, const Parcel
 }
 
 bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, const Parcel& reply, status_t status) {
-    const direct::Peer to{&e->stream, e->clientProcess, e->clientThread, &e->link->objects};
+    const direct::Peer to = e->peer();
     size_t dataSize = 0;
     const int32_t wireStatus = directReplyStatus(to, reply, status, &dataSize);
     // The caller's next call comes only after this reply, and its wake-up must find the
