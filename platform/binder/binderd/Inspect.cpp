@@ -129,13 +129,7 @@ void stampSent(Txn* t, uint32_t code) {
 
 void Driver::writeProcessStatus(std::vector<uint8_t>* reply) const {
     const int64_t now = monotonicMs();
-    std::unordered_map<const Node*, const std::u16string*> names;
-    for (auto it = mServiceOrder.rbegin(); it != mServiceOrder.rend(); ++it)
-        if ((*it)->ref != nullptr) names.emplace((*it)->ref->node, &(*it)->name);
-    auto nameOf = [&](const Node* n) {
-        auto it = names.find(n);
-        return it == names.end() ? nullptr : it->second;
-    };
+    auto nameOf = [&](const Node* n) { return serviceName(n); };
     std::vector<const Process*> live;
     for (const auto& entry : mProcesses)
         if (!entry.second->dead) live.push_back(entry.second.get());
