@@ -1,10 +1,14 @@
-// binderd: the binder driver and service manager of this machine, on a Unix socket.
+// binderd: the binder driver and service manager of this machine, on a Unix socket; or,
+// with --kernel, the service manager (context manager) of the kernel's binder driver.
 //
 //   binderd [--socket PATH]
+//   binderd --kernel [DEVICE]
 //
-// The socket is PATH, else $BINDER_SOCKET, else /run/binder/socket. Runs in the
-// foreground, logs to stderr, and on SIGTERM or SIGINT removes its socket and exits 0.
+// The socket is PATH, else $BINDER_SOCKET, else /run/binder/socket; the device DEVICE, else
+// /dev/binder. Runs in the foreground, logs to stderr, and on SIGTERM or SIGINT removes its
+// socket and exits 0.
 #include "Driver.h"
+#include "KernelMode.h"
 
 #include <platform/Console.h>
 
@@ -25,9 +29,12 @@
 namespace {
 
 constexpr const char* kDefaultSocket = "/run/binder/socket";
+constexpr const char* kDefaultDevice = "/dev/binder";
+
+const char* const kUsage = "usage: binderd [--socket PATH]\n       binderd --kernel [DEVICE]\n";
 
 int usage() {
-    fprintf(stderr, "usage: binderd [--socket PATH]\n");
+    fputs(kUsage, stderr);
     return 2;
 }
 
@@ -67,6 +74,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--socket") == 0 && i + 1 < argc) {
             path = argv[++i];
+        } else if (strcmp(argv[i], "--kernel") == 0 && i + 2 >= argc) {
+            return binderd::runKernelMode(i + 1 < argc ? argv[i + 1] : kDefaultDevice);
+        } else if (strcmp(argv[i], "--help") == 0) {
+            fputs(kUsage, stdout);
+            return 0;
         } else {
             return usage();
         }
