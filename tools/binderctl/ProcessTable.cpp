@@ -1,5 +1,7 @@
 #include "ProcessTable.h"
 
+#include "CodeNames.h"
+
 #include <BinderWire.h>
 #include <ProcessStatus.h>
 
@@ -59,13 +61,6 @@ std::string format(const char* fmt, ...) {
     return line;
 }
 
-// A transaction code: its number, or its four letters for a packed system code ('_NTF').
-std::string codeText(uint32_t code) {
-    const char c[4] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
-    const bool letters = code > 0x00ffffff && std::all_of(c, c + 4, [](char ch) { return ch > 0x20 && ch < 0x7f; });
-    return letters ? std::string(c, 4) : std::to_string(code);
-}
-
 }  // namespace
 
 std::string readProcessStatus(const android::Parcel& reply, ProcessStatus* status) {
@@ -96,6 +91,7 @@ std::string readProcessStatus(const android::Parcel& reply, ProcessStatus* statu
         c.flags = in.int32();
         c.waitedMs = in.int64();
         c.service = in.string16();
+        c.interface = in.string16();
         return c;
     });
     in.section(&status->oneway, [&] {
@@ -135,7 +131,7 @@ std::string formatProcessStatus(const ProcessStatus& status, std::string (*nameO
     if (status.calls.empty()) {
         out += "  (none)\n";
     } else {
-        out += format("  %-24s %-24s %10s %-8s %10s  %s\n", "CALLER", "TARGET", "CODE", "STATE", "WAITED", "SERVICE");
+        out += format("  %-24s %-24s %-8s %10s  %-22s %s\n", "CALLER", "TARGET", "STATE", "WAITED", "SERVICE", "CALL");
         std::vector<ProcessStatus::Call> calls = status.calls;
         std::stable_sort(calls.begin(), calls.end(),
                          [](const auto& a, const auto& b) { return a.waitedMs > b.waitedMs; });
@@ -148,9 +144,9 @@ std::string formatProcessStatus(const ProcessStatus& status, std::string (*nameO
                                                                           : "in hand";
             const std::string waited = format("%lld.%03lld s", static_cast<long long>(c.waitedMs / 1000),
                                               static_cast<long long>(c.waitedMs % 1000));
-            out += format("  %-24s %-24s %10s %-8s %10s  %s\n", caller.c_str(),
-                          endpoint(c.targetPid, c.targetThread).c_str(), codeText(c.code).c_str(), state,
-                          waited.c_str(), c.service.c_str());
+            out += format("  %-24s %-24s %-8s %10s  %-22s %s\n", caller.c_str(),
+                          endpoint(c.targetPid, c.targetThread).c_str(), state, waited.c_str(),
+                          c.service.empty() ? "-" : c.service.c_str(), callName(c.interface, c.code).c_str());
         }
     }
 

@@ -19,6 +19,7 @@ struct ProcessStatus {
         int32_t flags;
         int64_t waitedMs;
         std::string service;
+        std::string interface;  // the caller's interface token, or ""
     };
     struct OnewayQueue {
         int32_t ownerPid;

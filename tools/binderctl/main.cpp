@@ -2,8 +2,9 @@
 // registered with binderd, and shows binderd's own view of the processes and their calls.
 //
 // Exit status: 0 success; 1 not found, refused or a failed call; 2 a usage error or no
-// binderd; 3 time-out (wait).
+// binderd; 3 time-out (wait, or no answer within --timeout).
 #include "CallValues.h"
+#include "CodeNames.h"
 #include "ProcessTable.h"
 #include "StatusName.h"
 
@@ -19,8 +20,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +42,44 @@ namespace {
 enum Exit { kOk = 0, kFailed = 1, kUsage = 2, kTimedOut = 3 };
 
 constexpr uint64_t kWaitPollMicros = 50 * 1000;
+constexpr double kDefaultQuerySeconds = 5;
+
+// The line the time-out prints: two buffers, so that the one the handler may read is never
+// being written; awaiting() fills the other and then points the handler at it.
+char gTimeoutLines[2][256];
+const char* volatile gTimeoutLine = gTimeoutLines[0];
+double gTimeoutSeconds = 0;
+
+void onTimeout(int) {
+    const char* line = gTimeoutLine;
+    const ssize_t written = write(STDERR_FILENO, line, strlen(line));
+    (void)written;
+    _exit(kTimedOut);
+}
+
+// Says what the time-out waits for ("tvsim.control (its interface)").
+void awaiting(const std::string& what) {
+    char* next = gTimeoutLine == gTimeoutLines[0] ? gTimeoutLines[1] : gTimeoutLines[0];
+    snprintf(next, sizeof gTimeoutLines[0], "binderctl: no answer from %s within %g s\n", what.c_str(),
+             gTimeoutSeconds);
+    gTimeoutLine = next;
+}
+
+// Ends the program with exit status 3 when the query has not been answered within `seconds`.
+// A call that a hung service holds is failed by binderd once this process has gone, and the
+// service's thread is free again as soon as it has run it.
+void armTimeout(double seconds, const std::string& what) {
+    gTimeoutSeconds = seconds;
+    awaiting(what);
+    struct sigaction sa {};
+    sa.sa_handler = onTimeout;
+    sigaction(SIGALRM, &sa, nullptr);
+    itimerval timer{};
+    timer.it_value.tv_sec = time_t(seconds);
+    timer.it_value.tv_usec = suseconds_t((seconds - double(timer.it_value.tv_sec)) * 1e6);
+    if (timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0) timer.it_value.tv_usec = 1;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
 
 std::string utf8(const String16& s) {
     return android::String8(s).c_str();
@@ -63,7 +105,9 @@ int list() {
         String16 descriptor;
         status_t status;
         const sp<IBinder> service = android::defaultServiceManager()->checkService(names[i]);
+        awaiting(utf8(names[i]) + " (asked for its interface)");
         if (service != nullptr) descriptorOf(service, &descriptor, &status);
+        awaiting("binderd");
         printf("%zu\t%s: [%s]\n", i, utf8(names[i]).c_str(), utf8(descriptor).c_str());
     }
     return kOk;
@@ -112,6 +156,7 @@ int call(const std::string& name, const std::string& codeText, const std::vector
     }
     String16 descriptor;
     status_t status;
+    awaiting(name + " (asked for its interface)");
     if (!descriptorOf(service, &descriptor, &status)) {
         fprintf(stderr, "binderctl: %s does not tell its interface: %s\n", name.c_str(),
                 binderctl::statusName(status).c_str());
@@ -119,20 +164,31 @@ int call(const std::string& name, const std::string& codeText, const std::vector
     }
     data.writeInterfaceToken(descriptor);
     data.appendFrom(&checked, 0, checked.dataSize());
+    const std::string method = binderctl::callName(utf8(descriptor), uint32_t(code));
+    awaiting(name + " to " + method);
     status = service->transact(uint32_t(code), data, &reply, oneway ? IBinder::FLAG_ONEWAY : 0);
     if (status != android::NO_ERROR) {
-        fprintf(stderr, "binderctl: call failed: %s\n", binderctl::statusName(status).c_str());
+        fprintf(stderr, "binderctl: call %s failed: %s\n", method.c_str(), binderctl::statusName(status).c_str());
         return kFailed;
     }
     if (!oneway) android::aout << "Result: " << reply << android::endl;
     return kOk;
 }
 
-// A process's name from /proc, or "" when it cannot be read.
+// A process's name from /proc, "" when it cannot be read, followed by "(stopped)" for a
+// process stopped by a signal or a tracer, which answers no call until it is resumed.
 std::string processName(int32_t pid) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    const std::string dir = "/proc/" + std::to_string(pid);
+    std::ifstream comm(dir + "/comm");
     std::string name;
     std::getline(comm, name);
+    std::ifstream statFile(dir + "/stat");
+    std::string stat;
+    std::getline(statFile, stat);
+    // The state is the field after the name, which ends at the last ')'.
+    const size_t end = stat.rfind(')');
+    const char state = end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
+    if (state == 'T' || state == 't') name += " (stopped)";
     return name;
 }
 
@@ -170,11 +226,19 @@ int main(int argc, char** argv) {
     std::string socket;
     app.add_option("--socket", socket, "binderd's socket (default: $BINDER_SOCKET, else /run/binder/socket)");
 
+    // list, check and call give up when binderd or a service does not answer in time.
+    double queryTimeout = kDefaultQuerySeconds;
+    auto addQueryTimeout = [&](CLI::App* cmd) {
+        cmd->add_option("--timeout", queryTimeout, "give up after S seconds without an answer (exit 3); default 5")
+            ->check(CLI::PositiveNumber);
+    };
     CLI::App* listCmd = app.add_subcommand("list", "every registered service with its interface descriptor");
+    addQueryTimeout(listCmd);
 
     std::string name;
     CLI::App* checkCmd = app.add_subcommand("check", "whether NAME is registered (exit 0) or not (exit 1)");
     checkCmd->add_option("NAME", name, "service name")->required();
+    addQueryTimeout(checkCmd);
 
     double timeout = -1;
     CLI::App* waitCmd = app.add_subcommand("wait", "wait until NAME is registered (exit 0)");
@@ -195,6 +259,7 @@ int main(int argc, char** argv) {
                         "values in order: i32 N | i64 N | f N | d N | s16 STR | s8 STR | null "
                         "(a string that starts with '-' goes after --)");
     callCmd->add_flag("--oneway", oneway, "send one-way: do not wait, print nothing");
+    addQueryTimeout(callCmd);
 
     CLI::App* psCmd = app.add_subcommand(
         "ps",
@@ -213,10 +278,19 @@ int main(int argc, char** argv) {
         fprintf(stderr, "binderctl: cannot reach binderd (--socket or BINDER_SOCKET names its socket)\n");
         return kUsage;
     }
-    if (listCmd->parsed()) return list();
-    if (checkCmd->parsed()) return check(name);
+    if (listCmd->parsed()) {
+        armTimeout(queryTimeout, "binderd");
+        return list();
+    }
+    if (checkCmd->parsed()) {
+        armTimeout(queryTimeout, "binderd");
+        return check(name);
+    }
     if (waitCmd->parsed()) return waitFor(name, timeout);
-    if (callCmd->parsed()) return call(name, code, values, oneway);
+    if (callCmd->parsed()) {
+        armTimeout(queryTimeout, "binderd");
+        return call(name, code, values, oneway);
+    }
     if (psCmd->parsed()) return ps();
     return kUsage;
 }

@@ -80,7 +80,7 @@ Thread* Driver::threadBySlot(Process* p, uint32_t slot) const {
     return nullptr;
 }
 
-uint32_t Driver::linkNumber(Process* s, Node* n) {
+uint32_t Driver::linkNumber(Process* s, Node* n, const Txn* x) {
     Process* t = n->owner;
     auto inserted = s->linksTo.try_emplace(t->id);
     DirectLink& link = inserted.first->second;
@@ -88,15 +88,17 @@ uint32_t Driver::linkNumber(Process* s, Node* n) {
     auto number = link.numbers.find(n->serial);
     if (number == link.numbers.end()) {
         link.serials.push_back(n->serial);
+        link.interfaces.push_back(nullptr);
         number = link.numbers.emplace(n->serial, uint32_t(link.serials.size())).first;
     }
+    if (x->interface != nullptr) link.interfaces[number->second - 1] = x->interface;
     return number->second;
 }
 
 void Driver::setupCallBack(Thread* th, Node* n, Txn* x) {
     if (th->proc->page == nullptr || n->owner->page == nullptr) return;
     x->hasAccept = true;
-    x->directObject = linkNumber(th->proc, n);
+    x->directObject = linkNumber(th->proc, n, x);
     x->accept = DirectAccept{n->ptr, n->cookie, th->proc->id, th->slot, x->directObject, kDirectAcceptCallBack};
 }
 
@@ -107,7 +109,7 @@ void Driver::setupDirect(Thread* th, Node* n, Txn* x) {
     // Direct calls are served by the target's loopers: a process without any gets none.
     if (std::none_of(t->threads.begin(), t->threads.end(), [](const auto& l) { return l->looper; })) return;
     x->hasAccept = true;
-    x->directObject = linkNumber(s, n);
+    x->directObject = linkNumber(s, n, x);
     x->accept = DirectAccept{n->ptr, n->cookie, s->id, th->slot, x->directObject, 0};
     if (std::find(th->directTo.begin(), th->directTo.end(), t->id) != th->directTo.end()) return;
     // Two socket pairs: one for calls, one for the rest of each call, both ways. The

@@ -669,7 +669,7 @@ void Driver::onTransaction(Thread* th, DecodedFrame& f) {
                uint32_t(f.objectCount),
                token,
                0};
-    stampSent(x, tr.code);
+    stampSent(x, tr.code, f.data, f.dataSize);
     const iovec iov[4] = {{&head, sizeof head},
                           {const_cast<uint8_t*>(f.data), f.dataSize},
                           {const_cast<uint8_t*>(kZeros), align8(f.dataSize) - f.dataSize},
@@ -867,6 +867,10 @@ void Driver::onReply(Thread* th, DecodedFrame& f) {
     th->stack = t->toParent;
     t->to = nullptr;
     t->toParent = nullptr;
+    // Taken while the call still pins its target: the objects handed out are named after it.
+    std::u16string calledName;
+    if (f.objectCount > 0)
+        if (const std::u16string* name = serviceName(t->target)) calledName = *name;
     finishTxn(t);
     Process* s = th->proc;
     FdSet fds = std::move(th->conn->frameFds);
@@ -894,6 +898,7 @@ void Driver::onReply(Thread* th, DecodedFrame& f) {
         if (status == 0) {
             const uint32_t token =
                 translate(s, a->proc, const_cast<uint8_t*>(f.data), f.offsets, f.objectCount);
+            if (!calledName.empty()) nameHandedOut(a->proc, s, calledName, f);
             sendReply(a, 0, f.data, f.dataSize, f.offsets, f.objectCount, token, &fds);
         } else {
             sendReply(a, status, nullptr, 0, nullptr, 0, 0);
@@ -1443,11 +1448,6 @@ bool Driver::processStatus(std::vector<uint8_t>* reply) {
 void Driver::dropServicesOf(Node* n) {
     auto it = mServiceManager->refsByNode.find(n);
     if (it != mServiceManager->refsByNode.end()) mServices.dropObject(it->second->handle);
-}
-
-const std::u16string* Driver::serviceName(const Node* n) const {
-    auto it = mServiceManager->refsByNode.find(const_cast<Node*>(n));
-    return it != mServiceManager->refsByNode.end() ? mServices.nameOf(it->second->handle) : nullptr;
 }
 
 }  // namespace binderd

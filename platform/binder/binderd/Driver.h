@@ -29,6 +29,7 @@
 #include <queue>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace binderd {
@@ -50,6 +51,7 @@ struct Txn {
     Node* target = nullptr;  // pinned until finished
     uint32_t code = 0;
     int64_t sentMs = 0;  // monotonic, for the process status
+    const std::u16string* interface = nullptr;  // its interface token, for the process status
     bool oneway = false;
     bool acceptFds = false;      // the sender takes descriptors in the reply
     bool finished = false;       // pin and pending count given back
@@ -74,8 +76,6 @@ struct Txn {
 
 using binderwire::monotonicMs;
 
-// Records the code and the sending time of a transaction (Inspect.cpp).
-void stampSent(Txn* t, uint32_t code);
 
 struct Node {
     uint64_t serial = 0;       // never reused: names the node on direct links
@@ -85,6 +85,7 @@ struct Node {
     uint32_t ownerCount = 0;  // objects the owner sent that it still holds for us
     uint32_t pins = 0;        // transactions in flight to it, buffers that carry it
     std::vector<Ref*> refs;   // handles on it in other processes (Ref::nodeIndex)
+    std::u16string handedOutBy;  // the service whose reply first carried it, for the process status
     bool asyncBusy = false;
     std::deque<Txn*> asyncQueue;
 };
@@ -127,6 +128,9 @@ struct Thread {
 struct DirectLink {
     std::unordered_map<uint64_t, uint32_t> numbers;  // node serial -> number
     std::vector<uint64_t> serials;                  // number - 1 -> node serial
+    // number - 1 -> the interface token of the call that set the route up (or null), for
+    // the process status: each process names only its own direct calls.
+    std::vector<const std::u16string*> interfaces;
 };
 
 struct Process {
@@ -284,8 +288,9 @@ private:
     // A call-back into the waiting caller of the direct call that `th` serves: numbers the
     // node for `th`'s process, so that the next such call-back goes on that caller's link.
     void setupCallBack(Thread* th, Node* n, Txn* x);
-    // The node's number on the direct link from `s` to its owner (made on first use).
-    uint32_t linkNumber(Process* s, Node* n);
+    // The node's number on the direct link from `s` to its owner (made on first use);
+    // x's interface token names the calls on that number.
+    uint32_t linkNumber(Process* s, Node* n, const Txn* x);
     // Gives the caller its route with the reply, or closes the unused socket end.
     void finishDirect(Thread* caller, Txn* t, bool ok);
     // The thread of `target` that waits in the direct call t's sender was serving, when
@@ -304,8 +309,6 @@ private:
     // Service manager
     void serviceManagerCall(Thread* th, const binderwire::TransactionRequest& tr, DecodedFrame& f);
     void dropServicesOf(Node* n);
-    // The name the node is registered under, or null.
-    const std::u16string* serviceName(const Node* n) const;
     // ServiceManager::Host: a name holds the service manager's handle.
     bool hold(uint32_t handle) override;
     void release(uint32_t handle) override;
@@ -314,6 +317,14 @@ private:
     bool privileged(uid_t uid) const { return mServices.privileged(uid); }
     // The process-status query's answer (Inspect.cpp).
     void writeProcessStatus(std::vector<uint8_t>* reply) const;
+    // Records a transaction's code, sending time and interface token (Inspect.cpp).
+    void stampSent(Txn* t, uint32_t code, const uint8_t* data, size_t dataSize);
+    // The name the process status gives a node: the newest name it is registered under,
+    // else the service that handed it out; null for neither.
+    const std::u16string* serviceName(const Node* n) const;
+    // After a reply from `owner` was translated for `receiver`: the owner's own objects in
+    // it that have no name yet take `name`, the called service's.
+    void nameHandedOut(Process* receiver, const Process* owner, const std::u16string& name, const DecodedFrame& f);
 
     void logOnce(Conn* c, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
@@ -344,6 +355,8 @@ private:
     Node* mServiceManagerNode = nullptr;
     ServiceManager mServices{this, mOwnUid};
     std::vector<uint8_t> mScratch;
+    // The interface tokens that calls carried, kept once each for the process status.
+    std::unordered_set<std::u16string> mInterfaceNames;
     std::vector<uint8_t> mReadBuffer;
 };
 

@@ -2,6 +2,7 @@
 // layout is given in PROTOCOL.md ("Process status").
 #include "Driver.h"
 
+#include <FlatBinderObject.h>
 #include <ProcessStatus.h>
 
 #include <cstring>
@@ -13,8 +14,15 @@ using namespace binderwire;
 
 namespace {
 
-// Room for the largest record: a call (six words, an int64) with the longest service name.
-constexpr size_t kMaxRecordBytes = 10 * 4 + 4 + (kMaxServiceNameLength + 1) * 2 + 2;
+// The longest interface token kept for the process status, and how many different ones:
+// a caller cannot make the daemon keep more than that.
+constexpr size_t kMaxInterfaceLength = 127;
+constexpr size_t kMaxInterfaceNames = 1024;
+
+// Room for the largest record: a call (six words, an int64) with the longest service name
+// and interface.
+constexpr size_t kMaxRecordBytes =
+    10 * 4 + 4 + (kMaxServiceNameLength + 1) * 2 + 2 + 4 + (kMaxInterfaceLength + 1) * 2 + 2;
 
 // Writes the reply as a parcel lays out its values, in sections of a count and that many
 // records. Once a record would take the reply past what a receiver takes, no further
@@ -120,11 +128,52 @@ DirectCallView slotOf(const Thread* th) {
     return page != nullptr ? readSlot(page->slots[th->slot]) : DirectCallView{};
 }
 
+// The interface token at the start of a call's data (a strict-mode word, then the
+// descriptor as a String16), when it reads as one; "" otherwise.
+std::u16string interfaceToken(const uint8_t* data, size_t size) {
+    int32_t len = 0;
+    if (size < 8) return {};
+    memcpy(&len, data + 4, 4);
+    if (len <= 0 || size_t(len) > kMaxInterfaceLength || 8 + size_t(len) * 2 > size) return {};
+    std::u16string token(size_t(len), u'\0');
+    memcpy(&token[0], data + 8, size_t(len) * 2);
+    for (char16_t c : token)
+        if (c <= 0x20 || c >= 0x7f) return {};
+    return token;
+}
+
 }  // namespace
 
-void stampSent(Txn* t, uint32_t code) {
+void Driver::stampSent(Txn* t, uint32_t code, const uint8_t* data, size_t dataSize) {
     t->code = code;
     t->sentMs = monotonicMs();
+    t->interface = nullptr;
+    std::u16string token = interfaceToken(data, dataSize);
+    if (token.empty()) return;
+    auto it = mInterfaceNames.find(token);
+    if (it == mInterfaceNames.end()) {
+        if (mInterfaceNames.size() >= kMaxInterfaceNames) return;
+        it = mInterfaceNames.insert(std::move(token)).first;
+    }
+    t->interface = &*it;
+}
+
+const std::u16string* Driver::serviceName(const Node* n) const {
+    auto it = mServiceManager->refsByNode.find(const_cast<Node*>(n));
+    if (it != mServiceManager->refsByNode.end())
+        if (const std::u16string* name = mServices.nameOf(it->second->handle)) return name;
+    return n->handedOutBy.empty() ? nullptr : &n->handedOutBy;
+}
+
+void Driver::nameHandedOut(Process* receiver, const Process* owner, const std::u16string& name,
+                           const DecodedFrame& f) {
+    for (size_t i = 0; i < f.objectCount; ++i) {
+        const auto obj = loadStruct<android::flat_binder_object>(f.data + loadOffset(f.offsets, i));
+        if (obj.type != android::BINDER_TYPE_HANDLE || obj.handle == 0) continue;
+        const Ref* r = lookupRef(receiver, obj.handle);
+        if (r == nullptr || r->node->owner != owner || serviceName(r->node) != nullptr) continue;
+        r->node->handedOutBy = name;
+    }
 }
 
 void Driver::writeProcessStatus(std::vector<uint8_t>* reply) const {
@@ -166,6 +215,7 @@ void Driver::writeProcessStatus(std::vector<uint8_t>* reply) const {
         w.int32(t->oneway ? int32_t(TF_ONE_WAY) : 0);
         w.int64(now - t->sentMs);
         w.string16(nameOf(t->target));
+        w.string16(t->interface);
     };
     for (const Process* p : live) {
         for (const auto& th : p->threads) {
@@ -189,8 +239,10 @@ void Driver::writeProcessStatus(std::vector<uint8_t>* reply) const {
                 if (o.serveProcess == p->id && o.serveThread == th->slot) to = other.get();
             }
             const Node* node = nullptr;
+            const std::u16string* interface = nullptr;
             auto link = p->linksTo.find(t->id);
             if (link != p->linksTo.end() && v.object >= 1 && v.object <= link->second.serials.size()) {
+                interface = link->second.interfaces[v.object - 1];
                 const uint64_t serial = link->second.serials[v.object - 1];
                 for (const auto& entry : t->nodes)
                     if (entry.second->serial == serial) node = entry.second;
@@ -203,6 +255,7 @@ void Driver::writeProcessStatus(std::vector<uint8_t>* reply) const {
             w.int32(int32_t(TF_DIRECT));
             w.int64(now - v.sentMs);
             w.string16(node != nullptr ? nameOf(node) : nullptr);
+            w.string16(interface);
         }
     }
 

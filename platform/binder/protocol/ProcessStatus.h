@@ -10,7 +10,7 @@ namespace binderwire {
 
 // The request is the service manager's interface token and nothing else.
 constexpr uint32_t kProcessStatusTransaction = 0x5f505354;  // '_PST'
-constexpr int32_t kProcessStatusVersion = 1;
+constexpr int32_t kProcessStatusVersion = 2;
 
 // Bits of the reply's flags word.
 enum : int32_t {

@@ -14,7 +14,12 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <future>
+#include <thread>
+#include <future>
+#include <thread>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -281,7 +286,8 @@ TEST_F(BinderctlTest, CallFailuresAndBadArgumentsExitWithTheirStatus) {
         int status;
         std::string err;  // a part of it
     } cases[] = {
-        {{"call", "zorva.TvManager", "2"}, 1, "binderctl: call failed: UNKNOWN_TRANSACTION (-74)\n"},
+        {{"call", "zorva.TvManager", "2"}, 1,
+         "binderctl: call zorva.ITvManagerService (2) failed: UNKNOWN_TRANSACTION (-74)\n"},
         {{"call", "no.such", "1"}, 1, "binderctl: service no.such not found\n"},
         {{"call", "t.mirror", "x7"}, 2, "'x7' is not a transaction code"},
         {{"call", "t.mirror", "0x100000000"}, 2, "is not a transaction code"},
@@ -358,10 +364,11 @@ TEST_F(BinderctlTest, PsShowsACallToAStoppedServiceWithItsCallerTargetAndTimeWai
     struct Resume {
         ~Resume() { BinderctlTest::sTvsim->kill(SIGCONT); }
     } resume;
-    Binderctl caller({"call", "zorva.TvManager", "1", "null"});
+    Binderctl caller({"call", "zorva.TvManager", "1", "null", "--timeout", "60"});
     const std::string from = std::to_string(caller.pid());
     // caller/thread  target/thread  code  state  waited  service
-    const std::string row = "  " + from + "/0 .* " + tvsim + R"(/\d+ .* +\S+ in hand +\d+\.\d{3} s  zorva\.TvManager)";
+    const std::string row = "  " + from + "/0 .* " + tvsim +
+                            R"(/\d+ tvsim \(stopped\) +in hand +\d+\.\d{3} s  zorva\.TvManager +\S+)";
     std::string ps;
     ASSERT_TRUE(eventually([&] {
         ps = psOutput();
@@ -389,7 +396,7 @@ TEST_F(BinderctlTest, PsShowsTheOneWayCallInHandAndThoseQueuedBehindIt) {
     const std::string ps = psOutput();
     const std::string self = std::to_string(getpid());
     EXPECT_EQ(rowsMatching(table(ps, "CALLS IN FLIGHT"),
-                           R"(  \(one-way\) +)" + self + R"(/\d+ .* +9 in hand +\d+\.\d{3} s  t\.mirror)")
+                           R"(  \(one-way\) +)" + self + R"(/\d+ .* in hand +\d+\.\d{3} s  t\.mirror +9)")
                   .size(),
               1u)
         << ps;
@@ -399,6 +406,94 @@ TEST_F(BinderctlTest, PsShowsTheOneWayCallInHandAndThoseQueuedBehindIt) {
         << ps;
     gMirror->open();
     EXPECT_TRUE(eventually([] { return table(psOutput(), "ONE-WAY CALLS QUEUED") == std::vector<std::string>{"  (none)"}; }));
+}
+
+// The code of the TV manager's main interface that answers the current input source;
+// its calls carry the interface token and nothing else.
+constexpr uint32_t kGetCurrentInputSource = 9;
+
+status_t getCurrentInputSource(const sp<android::IBinder>& tv) {
+    Parcel data, reply;
+    data.writeInterfaceToken(String16("zorva.ITvManager"));
+    return tv->transact(kGetCurrentInputSource, data, &reply);
+}
+
+// A call hung in a stopped tvsim is named by the service that handed out the object it
+// goes to and by its interface and method, on the direct path and through binderd alike.
+TEST_F(BinderctlTest, PsNamesTheServiceAndMethodOfCallsHungInAStoppedService) {
+    const sp<android::IBinder> entry = android::defaultServiceManager()->checkService(String16("zorva.TvManager"));
+    ASSERT_NE(entry, nullptr);
+    Parcel request, connected;
+    request.writeInterfaceToken(String16("zorva.ITvManagerService"));
+    request.writeStrongBinder(nullptr);
+    ASSERT_EQ(entry->transact(1, request, &connected), android::NO_ERROR);
+    const sp<android::IBinder> tv = connected.readStrongBinder();
+    ASSERT_NE(tv, nullptr);
+
+    // `direct` has made one call, which gave it the route: its next goes on the direct path.
+    // `daemon` has made none, so its first goes through binderd.
+    std::promise<void> routed, go;
+    std::shared_future<void> started = go.get_future().share();
+    std::thread direct([&] {
+        EXPECT_EQ(getCurrentInputSource(tv), android::NO_ERROR);
+        routed.set_value();
+        started.wait();
+        EXPECT_EQ(getCurrentInputSource(tv), android::NO_ERROR);
+    });
+    std::thread daemon([&] {
+        started.wait();
+        EXPECT_EQ(getCurrentInputSource(tv), android::NO_ERROR);
+    });
+    routed.get_future().wait();
+    std::string ps;
+    {
+        testsupport::Stopped stopped(sTvsim->pid());
+        EXPECT_TRUE(stopped.stopped);
+        go.set_value();
+        const std::string hung = R"( +\d+\.\d{3} s  zorva\.TvManager +zorva\.ITvManager\.TVMANAGER_GET_CURRENT_INPUT_SOURCE \(9\))";
+        const std::string self = "  " + std::to_string(getpid()) + R"(/\d+ .* )" + std::to_string(sTvsim->pid());
+        EXPECT_TRUE(eventually([&] {
+            ps = psOutput();
+            const std::vector<std::string> calls = table(ps, "CALLS IN FLIGHT");
+            return rowsMatching(calls, self + R"(.* tvsim \(stopped\) +direct)" + hung).size() == 1 &&
+                   rowsMatching(calls, self + R"(.* tvsim \(stopped\) +(in hand|queued))" + hung).size() == 1;
+        })) << ps;
+    }
+    direct.join();
+    daemon.join();
+}
+
+// A query that a stopped service does not answer ends at its time-out, and the call it
+// abandoned keeps no thread of the service busy once the service runs again.
+TEST_F(BinderctlTest, QueriesGiveUpOnAStoppedServiceAndLeaveNoThreadOfItBusy) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"list", "--timeout", "2"}, "binderctl: no answer from tvsim.control (asked for its interface) within 2 s\n"},
+        {{"call", "zorva.TvManager", "1", "null", "--timeout", "0.5"},
+         "binderctl: no answer from zorva.TvManager (asked for its interface) within 0.5 s\n"},
+    };
+    const std::string tvsim = std::to_string(sTvsim->pid());
+    for (const auto& c : cases) {
+        {
+            testsupport::Stopped stopped(sTvsim->pid());
+            const auto start = std::chrono::steady_clock::now();
+            const Outcome run = binderctl(c.args);
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_EQ(run.status, 3) << c.args[0];
+            EXPECT_EQ(run.err, c.err);
+            EXPECT_LT(took, std::stod(c.args.back()) + 10) << c.args[0];
+        }
+        // pid uid threads busy: no busy thread, no call left in flight.
+        std::string ps;
+        EXPECT_TRUE(eventually([&] {
+            ps = psOutput();
+            return rowsMatching(table(ps, "PROCESSES"), " +" + tvsim + R"( +\d+ +\d+ +0 +\d+ +\d+ +\d+  tvsim)").size() == 1 &&
+                   table(ps, "CALLS IN FLIGHT") == std::vector<std::string>{"  (none)"};
+        })) << c.args[0] << "\n" << ps;
+    }
+    EXPECT_EQ(binderctl({"list", "--timeout", "0"}).status, 2);
 }
 
 std::vector<std::string> deathFixture(const char* role, const char* name) {
