@@ -95,6 +95,30 @@ TEST_F(ConsoleTest, AFifoIsFollowedAcrossItsWriters) {
     }
 }
 
+// A pipe (standard input from `autotest | atctl run`, CI's /dev/null) that ends is the
+// end of the console, not a wait for lines that cannot come.
+TEST_F(ConsoleTest, AConsoleThatEndsIsAnErrorAtOnce) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    LineSource piped(ends[0], "(standard input)");
+    ASSERT_EQ(write(ends[1], "last\n", 5), 5);
+    close(ends[1]);
+    std::string line;
+    ASSERT_TRUE(piped.next(line, soon()));
+    EXPECT_EQ(line, "last");
+    const uint64_t before = nowMicros();
+    try {
+        piped.next(line, soon());
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "the console (standard input) ended");
+    }
+    EXPECT_EQ(nowMicros(), before);  // not one wait on the clock
+
+    LineSource null(open("/dev/null", O_RDONLY), "/dev/null");
+    EXPECT_THROW(null.next(line, soon()), Error);
+}
+
 TEST_F(ConsoleTest, AConsoleThatCannotBeReadIsOneClearError) {
     const std::pair<std::string, std::string> cases[] = {
         {mDir / "missing", "cannot read the console " + (mDir / "missing") + ": No such file or directory"},
