@@ -181,6 +181,29 @@ TEST_F(ConsoleTest, ThePipeGetsTheLineAndTheConsoleGivesWhatCameAfter) {
     }
 }
 
+// An agent started anew (after an on-timeout that restarted it) makes a fresh FIFO at the
+// same path; the old one has no reader any more.
+TEST_F(ConsoleTest, ThePipeOfAnAgentStartedAnewIsTheOneWritten) {
+    const std::string console = mDir / "console", fifo = mDir / "fifo";
+    append(console, "");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int first = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    std::unique_ptr<Link> link = openPipeLink(fifo, console);
+    close(first);
+    ASSERT_EQ(unlink(fifo.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int second = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(second, 0);
+    Command command;
+    ASSERT_EQ(parseCommand("17 44", command), "");
+    signal(SIGPIPE, SIG_IGN);
+    link->send(command);
+    char bytes[64] = {};
+    EXPECT_EQ(read(second, bytes, sizeof bytes), 6);
+    EXPECT_STREQ(bytes, "17 44\n");
+    close(second);
+}
+
 // The set's end of a serial line: a pseudo-terminal whose other end atctl opens.
 class SerialTest : public ConsoleTest {
 protected:
