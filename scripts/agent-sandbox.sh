@@ -24,8 +24,10 @@ set -euo pipefail
 readonly UNAVAILABLE=77
 readonly SETUP_FAILED=125
 
+readonly USAGE="usage: agent-sandbox.sh CMDLINE_TEXT CUSTOMER_DIR -- COMMAND [ARG...] | --check"
+
 usage() {
-  echo "usage: agent-sandbox.sh CMDLINE_TEXT CUSTOMER_DIR -- COMMAND [ARG...] | --check" >&2
+  echo "$USAGE" >&2
   exit 2
 }
 
@@ -88,6 +90,10 @@ unavailable_reason() {
   done
   echo "agent-sandbox: needs root or unprivileged user namespaces (unshare -m and unshare -rm with a mount both failed)"
 }
+
+case "${1:-}" in
+  -h | --help) echo "$USAGE"; exit 0 ;;
+esac
 
 if [ "${1:-}" = "--check" ]; then
   [ $# -eq 1 ] || usage

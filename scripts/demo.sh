@@ -66,7 +66,7 @@ cleanup() {
 run_demo() {
   local build="$BUILD_ROOT/host" bin="$BUILD_ROOT/host/bin" status=0
   [ -f "$build/build.ninja" ] || configure_build "$build" >/dev/null
-  cmake --build "$build" --target binderd binderctl tvsim autotest atctl channel_walk
+  cmake --build "$build" --target binderd binderctl tvsim tvsimctl autotest atctl channel_walk
 
   trap cleanup EXIT
   trap 'exit 130' INT

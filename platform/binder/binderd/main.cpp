@@ -26,8 +26,13 @@ namespace {
 
 constexpr const char* kDefaultSocket = "/run/binder/socket";
 
+constexpr const char* kUsage =
+    "usage: binderd [--socket PATH]\n"
+    "  the binder driver and service manager on the Unix socket PATH (else $BINDER_SOCKET,\n"
+    "  else /run/binder/socket); runs in the foreground until SIGTERM or SIGINT\n";
+
 int usage() {
-    fprintf(stderr, "usage: binderd [--socket PATH]\n");
+    fputs(kUsage, stderr);
     return 2;
 }
 
@@ -65,6 +70,10 @@ int main(int argc, char** argv) {
     const char* env = getenv("BINDER_SOCKET");
     std::string path = env != nullptr && *env != '\0' ? env : kDefaultSocket;
     for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            fputs(kUsage, stdout);
+            return 0;
+        }
         if (strcmp(argv[i], "--socket") == 0 && i + 1 < argc) {
             path = argv[++i];
         } else {

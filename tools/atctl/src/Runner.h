@@ -43,6 +43,9 @@ std::vector<SuiteResult> runScripts(Link& link, const std::vector<Script>& scrip
 // "demo:8: 17 3 9", how reports name a case.
 std::string caseLabel(const Script& script, const Step& step);
 
+// The local time now, "YYYY-MM-DDThh:mm:ss".
+std::string localTimestamp();
+
 // "PASS", "FAIL", "TIMEOUT", "ERROR", "NOT RUN".
 const char* verdictName(Verdict verdict);
 

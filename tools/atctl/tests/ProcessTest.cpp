@@ -228,7 +228,7 @@ TEST_F(AtctlTest, AScanThatNeverEndsTimesOutAndTheCasesLeftAreNotRun) {
     const std::string after = script("after.atctl", "17 44\n");
     const std::string junit = path("report.xml");
     const Result r = atctl(onFile("run", {"--quiet", "--junit", junit, hang, after}));
-    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_THAT(summary(r.out), ElementsAre("RESULT       TIME  CASE",
                                             "PASS         T s  hang:1: 17 44",
                                             "TIMEOUT      T s  hang:3: 17 3 9  no AT_RESULT 17 3 within 2 s",
@@ -247,6 +247,58 @@ TEST_F(AtctlTest, AScanThatNeverEndsTimesOutAndTheCasesLeftAreNotRun) {
     for (const auto& [expression, value] : checks) EXPECT_EQ(xpath(junit, expression), value) << expression;
     EXPECT_THAT(xpath(junit, "string(//testcase[2]/system-out)"),
                 testing::AllOf(testing::StartsWith("get command 17 3 9\n"), HasSubstr("\n###before lock\nDTV Scan Waiting Event...\n")));
+}
+
+// The shell words that run tvsimctl of this build.
+std::string tvsimctl() {
+    std::string words;
+    for (const std::string& w : builtProgram("tvsimctl")) words += (words.empty() ? "" : " ") + w;
+    return words;
+}
+
+TEST_F(AtctlTest, AnExpectedHangIsEndedByOnTimeoutAndTheRunGoesOn) {
+    startAgent(kSilentScan);
+    // The scan's last report, status 8, as the set sends it: the agent's wait ends.
+    const std::string hang = script("hang.atctl",
+                                    "on-timeout " + tvsimctl() +
+                                        " event player 5 8 69 100 4 1 0 80 75 858000 0 0\n"
+                                        "17 44\n"
+                                        "# Digital scan that never ends\n"
+                                        "timeout 2\n"
+                                        "17 3 9\n"
+                                        "name count after the scan\n"
+                                        "expect /^serviceNum=4$/\n"
+                                        "17 45\n"
+                                        "17 5\n");
+    // A recovery that fails leaves the agent waiting: the cases left are not run.
+    const std::string broken = script("broken.atctl", "on-timeout echo resetting; exit 4\ntimeout 1\n17 3 9\n");
+    const std::string after = script("after.atctl", "17 44\n");
+    const std::string junit = path("report.xml");
+    const Result r = atctl(onFile("run", {"--quiet", "--timeout", "20", "--junit", junit, hang, broken, after}));
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_THAT(summary(r.out),
+                ElementsAre("RESULT       TIME  CASE",
+                            "PASS         T s  hang:2: 17 44",
+                            "TIMEOUT      T s  hang:5: 17 3 9  no AT_RESULT 17 3 within 2 s; on-timeout ended it",
+                            "PASS         T s  hang:8: 17 45",
+                            "FAIL         T s  hang:9: 17 5  unknown command: AT_RESULT 17 5 FAIL",
+                            "TIMEOUT      T s  broken:3: 17 3 9  no AT_RESULT 17 3 within 1 s; on-timeout exited 4",
+                            "NOT RUN          -  after:1: 17 44  not run: broken:3: 17 3 9 did not end",
+                            "6 cases: 2 passed, 1 failed, 2 timed out, 0 errors, 1 not run (T s)"));
+    EXPECT_THAT(r.out, HasSubstr("\non-timeout: echo resetting; exit 4\nresetting\n"));
+    const std::pair<const char*, const char*> checks[] = {
+        {"string(//testsuite[1]/testcase[1]/@name)", "2: 17 44"},
+        {"string(//testsuite[1]/testcase[2]/@name)", "Digital scan that never ends"},
+        {"string(//testsuite[1]/testcase[2]/error/@type)", "TIMEOUT"},
+        {"string(//testsuite[1]/testcase[3]/@name)", "count after the scan"},
+        {"count(//testsuite[1]/testcase[3][failure or error or skipped])", "0"},
+        {"string(//testsuite[1]/testcase[4]/failure/@message)", "unknown command: AT_RESULT 17 5 FAIL"},
+        {"string(//testsuite[3]/testcase[1]/skipped/@message)", "not run: broken:3: 17 3 9 did not end"},
+    };
+    for (const auto& [expression, value] : checks) EXPECT_EQ(xpath(junit, expression), value) << expression;
+    // The timed-out case's console runs on to the result the agent gave once freed.
+    EXPECT_THAT(xpath(junit, "string(//testsuite[1]/testcase[2]/system-out)"),
+                testing::EndsWith("\n###after lock\nAT_RESULT 17 3 PASS\n"));
 }
 
 TEST_F(AtctlTest, SendPrintsTheConsoleOfItsCommandAndExitsWithTheVerdict) {
@@ -405,6 +457,47 @@ TEST_F(AtctlErrorTest, UsageAndIoErrorsAreOneClearLine) {
         EXPECT_EQ(atctl(args).status, 2) << testing::PrintToString(args);
     }
     EXPECT_EQ(atctl({"run", "--help"}).status, 0);
+}
+
+TEST_F(AtctlErrorTest, ARunThatCannotStartStillLeavesAValidJUnitReportThatSaysWhy) {
+    std::ofstream{console()};
+    const std::string good = script("good.atctl", "17 44\n");
+    const std::string misspelt = script("misspelt.atctl", "17 44\ntimout 10\n17 3 9\n");
+    const std::string junit = path("report.xml");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--pipe", path("missing"), good}, "no pipe " + path("missing")},
+        {{good, misspelt},
+         misspelt + ":2: unknown keyword \"timout\" (known: timeout, expect, name, wait, on-timeout)"},
+    };
+    for (const auto& [args, message] : cases) {
+        std::vector<std::string> all = {"run", "--console", console(), "--junit", junit};
+        all.insert(all.end(), args.begin(), args.end());
+        const Result r = atctl(all);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "atctl: " + message + "\n");
+        EXPECT_EQ(xpath(junit, "count(//testcase)"), "1") << message;
+        EXPECT_EQ(xpath(junit, "string(/testsuites/@errors)"), "1") << message;
+        EXPECT_EQ(xpath(junit, "string(//testcase/error/@message)"), message);
+    }
+}
+
+// CI gives a job /dev/null as standard input: a console that has ended at once.
+TEST_F(AtctlErrorTest, AConsoleThatEndsIsAnIoErrorNotAWaitForTheTimeOut) {
+    ASSERT_EQ(mkfifo(pipe().c_str(), 0600), 0);
+    const int reader = open(pipe().c_str(), O_RDONLY | O_NONBLOCK);  // the agent, as far as atctl can tell
+    ASSERT_GE(reader, 0);
+    const Result sent = atctl({"send", "--pipe", pipe(), "--timeout", "60", "17", "44"});
+    EXPECT_EQ(sent.status, 2);
+    EXPECT_EQ(sent.err, "atctl: the console (standard input) ended\n");
+    const std::string junit = path("report.xml");
+    const Result run = atctl({"run", "--pipe", pipe(), "--timeout", "60", "--junit", junit, script("a.atctl", "17 44\n17 45\n")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(summary(run.out), ElementsAre("RESULT       TIME  CASE",
+                                              "ERROR        T s  a:1: 17 44  the console (standard input) ended",
+                                              "NOT RUN          -  a:2: 17 45  not run: a:1: 17 44 did not end",
+                                              "2 cases: 0 passed, 0 failed, 0 timed out, 1 errors, 1 not run (T s)"));
+    EXPECT_EQ(xpath(junit, "string(//testcase[1]/error/@type)"), "ERROR");
+    close(reader);
 }
 
 }  // namespace
