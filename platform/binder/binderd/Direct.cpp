@@ -3,6 +3,7 @@
 // promise of the brokered path still holds.
 #include "Driver.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,10 +24,13 @@ T loadShared(const T* p) {
 }  // namespace
 
 void Driver::makeStatusPage(Process* p, FdSet* fd) {
-    const int memfd = memfd_create("binder-status", MFD_CLOEXEC);
+    const int memfd = memfd_create("binder-status", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (memfd < 0) return;
+    // The size is sealed before the process gets the page: a page it could shrink would
+    // make the daemon's next read of it fault (SIGBUS).
     void* map = MAP_FAILED;
-    if (ftruncate(memfd, sizeof(StatusPage)) == 0)
+    if (ftruncate(memfd, sizeof(StatusPage)) == 0 &&
+        fcntl(memfd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0)
         map = mmap(nullptr, sizeof(StatusPage), PROT_READ | PROT_WRITE, MAP_SHARED, memfd, 0);
     if (map == MAP_FAILED) {
         close(memfd);

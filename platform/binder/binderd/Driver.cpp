@@ -295,6 +295,7 @@ void Driver::onReadable(Conn* c) {
             if (errno != EAGAIN && errno != EWOULDBLOCK) closeLater(c);
             return;
         }
+        if (c->mixedCredentials) return protocolError(c, "a frame written with different credentials");
         const bool filled = size_t(n) == room;
         const size_t len = c->inLen + size_t(n);
         size_t off = 0;
@@ -341,9 +342,11 @@ void Driver::onReadable(Conn* c) {
 }
 
 // Reads what the connection holds, with the credentials the kernel attached to those
-// bytes. One read never joins bytes sent with different credentials, so a frame is
-// taken as sent by the euid of the read that completes it. The library attaches its
-// current euid to every write; the kernel refuses ids a process does not have.
+// bytes. One read never joins bytes sent with different credentials; a read that adds
+// to a frame begun with other credentials marks it, since a frame has one sender (a
+// process that handed its connection to another would otherwise have its call finished,
+// and made, by that one). The library attaches its current euid to every write; the
+// kernel refuses ids a process does not have.
 ssize_t Driver::receive(Conn* c, void* buf, size_t len) {
     FdSet fds;
     ucred cred;
@@ -351,7 +354,11 @@ ssize_t Driver::receive(Conn* c, void* buf, size_t len) {
     if (n <= 0) return n;
     c->inTotal += uint64_t(n);
     c->fdsIn.arrived(c->inTotal, std::move(fds));
-    c->frameUid = cred.pid != 0 ? cred.uid : c->uid;
+    const pid_t pid = cred.pid != 0 ? cred.pid : c->pid;
+    const uid_t uid = cred.pid != 0 ? cred.uid : c->uid;
+    if (c->inLen > 0 && (pid != c->framePid || uid != c->frameUid)) c->mixedCredentials = true;
+    c->framePid = pid;
+    c->frameUid = uid;
     return n;
 }
 

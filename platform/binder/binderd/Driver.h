@@ -171,7 +171,11 @@ struct Conn {
     uint64_t serial = 0;  // tells a connection from a later one on the same descriptor
     pid_t pid = 0;
     uid_t uid = 0;       // at connect time (SO_PEERCRED)
-    uid_t frameUid = 0;  // the sender's euid that the kernel attached to the bytes read last
+    // The writer's pid and euid that the kernel attached to the bytes of the frame being
+    // read; every read of one frame must carry the same.
+    pid_t framePid = 0;
+    uid_t frameUid = 0;
+    bool mixedCredentials = false;  // a read brought bytes of the frame with other ones
     enum class State { kAwaitHello, kProcess, kThread } state = State::kAwaitHello;
     Process* proc = nullptr;
     Thread* thread = nullptr;
