@@ -21,11 +21,6 @@ using android::flat_binder_object;
 
 namespace {
 
-// status_t values as the library sees them.
-constexpr int32_t kPermissionDenied = -1;
-constexpr int32_t kDeadObject = -32;
-constexpr int32_t kFailedTransaction = int32_t(0x80000002u);
-constexpr int32_t kBadProtocol = -71;  // -EPROTO
 
 constexpr uint32_t kPingTransaction = 0x5f504e47;
 constexpr uint32_t kInterfaceTransaction = 0x5f4e5446;
@@ -564,6 +559,8 @@ void Driver::handleFrame(Conn* c, DecodedFrame& f) {
             th->hasParent = true;
             th->parent = loadStruct<DirectParent>(f.fixed);
             return;
+        case CMD_DIRECT_AWAIT:
+            return onDirectAwait(th, loadStruct<DirectAwait>(f.fixed));
         default:
             return protocolError(c, "unexpected command");
     }
@@ -982,7 +979,7 @@ void Driver::onDirectReply(Thread* th, const ReplyRequest& rr, DecodedFrame& f) 
     const char* malformed = checkObjects(f.data, f.dataSize, f.offsets, f.objectCount);
     const bool structureOk = malformed == nullptr;
     Thread* a = directCallerOf(th);
-    if (a == nullptr) {
+    if (a == nullptr || !takesDirectReply(a, s)) {
         logOnce(th->conn, "pid %d: reply to a direct call that no thread waits for", int(s->pid));
         if (structureOk) absorbObjects(s, f.data, f.dataSize, f.offsets, f.objectCount);
     } else {
@@ -1358,6 +1355,7 @@ void Driver::unwindThread(Thread* th) {
 
 void Driver::removeThread(Thread* th) {
     Process* p = th->proc;
+    stopAwaiting(th);
     takeIdle(th);
     unwindThread(th);
     if (th->async != nullptr) {
@@ -1385,7 +1383,9 @@ void Driver::removeThread(Thread* th) {
 void Driver::killProcess(Process* p) {
     if (p->dead) return;
     p->dead = true;
+    failAwaiting(p);
     for (auto& th : p->threads) {
+        stopAwaiting(th.get());
         takeIdle(th.get());
         unwindThread(th.get());
         if (th->async != nullptr) {
