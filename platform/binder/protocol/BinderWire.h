@@ -78,7 +78,7 @@ enum Command : uint32_t {
     CMD_NOTICE_DONE = 14,       // no payload: one EVT_RELEASE_NODE has been handled
     CMD_DIRECT_PARENT = 15,     // DirectParent: the next transaction is made while serving that direct call
     CMD_LOOPER_READY = 16,      // no payload: a looper finished a direct call while the daemon had work waiting
-    CMD_DIRECT_AWAIT = 17,      // DirectAwait: this thread waits for its direct call's reply through the daemon
+    CMD_DIRECT_AWAIT = 17,      // DirectAwait: this thread waits for its direct reply through the daemon
 
     // daemon -> library
     EVT_HELLO_REPLY = 101,           // HelloReply

@@ -566,14 +566,14 @@ TEST_F(DaemonInput, AFrameFinishedByAnotherWriterIsRefused) {
         errands.transaction(0, 2, Words().token().str16("test.echo").bytes, {});
         if (errands.replyStatus() != 0) return 62;  // the service is handle 1 here
         // who(), but for the last 8 bytes, which the service does not read.
-        const std::vector<uint8_t> who =
-            Raw::transactionFrame(1, IEcho::WHO, Words().i32(0x100).str16("test.IEcho").i32(0).i32(0).bytes, {});
+        const std::vector<uint8_t> whoData = Words().i32(0x100).str16("test.IEcho").i32(0).i32(0).bytes;
+        const std::vector<uint8_t> who = Raw::transactionFrame(1, IEcho::WHO, whoData, {});
         p.thread.send(who.data(), who.size() - 8);
         // The service's dump writes its 8-byte report there.
+        const std::vector<uint8_t> dumpData =
+            Words().object(BINDER_TYPE_FD, uint64_t(p.thread.fd()), 0).i32(0).bytes;
         const std::vector<uint8_t> dump =
-            Raw::transactionFrame(1, IBinder::DUMP_TRANSACTION,
-                                  Words().object(BINDER_TYPE_FD, uint64_t(p.thread.fd()), 0).i32(0).bytes, {0},
-                                  TF_ACCEPT_FDS);
+            Raw::transactionFrame(1, IBinder::DUMP_TRANSACTION, dumpData, {0}, TF_ACCEPT_FDS);
         if (errands.sendWithFds(dump.data(), dump.size(), {p.thread.fd()}) != ssize_t(dump.size())) return 63;
         if (errands.replyStatus() != 0) return 64;
         ReplyEvent ev;
@@ -646,8 +646,9 @@ TEST_F(DaemonInput, AHostileStatusPageCannotStopTheDaemon) {
     ASSERT_EQ(NO_ERROR, manager->transact(kProcessStatusTransaction, data, &reply));
     binderctl::ProcessStatus status;
     EXPECT_EQ("", binderctl::readProcessStatus(reply, &status));
-    const auto listed = std::find_if(status.processes.begin(), status.processes.end(),
-                                     [&](const binderctl::ProcessStatus::Process& p) { return p.pid == hostile.pid(); });
+    const auto listed =
+        std::find_if(status.processes.begin(), status.processes.end(),
+                     [&](const binderctl::ProcessStatus::Process& p) { return p.pid == hostile.pid(); });
     ASSERT_NE(status.processes.end(), listed);
     EXPECT_EQ(2, listed->threads);
     for (const auto& call : status.calls)
@@ -691,6 +692,12 @@ TEST_F(DaemonInput, ServiceManagerRepliesInItsWireForms) {
     EXPECT_EQ(Words().str16("test.echo").bytes, data);
     p.thread.transaction(0, 4, Words().token().i32(1).bytes, {});
     EXPECT_EQ(-1, p.thread.replyStatus());
+    // A name whose length would wrap the size arithmetic on 32 bits is a bad name.
+    for (const int32_t length : {0x7ffffffe, 0x7fffffff}) {
+        SCOPED_TRACE(length);
+        p.thread.transaction(0, 2, Words().token().i32(length).i32(0x00620061).bytes, {});
+        EXPECT_EQ(-1, p.thread.replyStatus());
+    }
     // Another descriptor, or an ADD without an object: status -1.
     p.thread.transaction(0, 2, Words().i32(0x100).str16("android.os.IOther").str16("test.echo").bytes, {});
     EXPECT_EQ(-1, p.thread.replyStatus());

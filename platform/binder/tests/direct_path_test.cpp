@@ -230,7 +230,8 @@ public:
             sockaddr_un peer{};
             socklen_t peerLen = sizeof peer;
             if (getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &len) == 0 && domain == AF_UNIX &&
-                getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0 && peerLen <= sizeof(sa_family_t))
+                getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0 &&
+                peerLen <= sizeof(sa_family_t))
                 (void)!send(fd, &forged, sizeof forged, MSG_NOSIGNAL | MSG_DONTWAIT);
         }
         if (fds != nullptr) closedir(fds);
@@ -368,8 +369,8 @@ TEST_F(WarmRoute, AReplyAnnouncedThroughBinderdThatNeverComesFailsWithTheService
         const int forgedFd = forged.writeFd();
         mChildren.push_back(ChildProcess::fork([c, forgedFd](int ready, int) {
             ProcessState::self()->startThreadPool();
-            if (defaultServiceManager()->addService(String16(c.name), new ForgingEcho(forgedFd, c.exits)) != NO_ERROR)
-                return 10;
+            const sp<IBinder> forger = new ForgingEcho(forgedFd, c.exits);
+            if (defaultServiceManager()->addService(String16(c.name), forger) != NO_ERROR) return 10;
             const char byte = 'r';
             if (write(ready, &byte, 1) != 1) return 11;
             IPCThreadState::self()->joinThreadPool();
