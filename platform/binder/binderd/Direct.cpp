@@ -180,9 +180,11 @@ Thread* Driver::directCallerOf(Thread* th) {
 // reply before the announcement, but on another connection, so either may come first.
 void Driver::onDirectAwait(Thread* th, const DirectAwait& a) {
     stopAwaiting(th);
+    // A reply given before the wait was said is the one the thread reads first: it ends
+    // this wait, whichever process sent it.
     const uint32_t replied = th->repliedFrom;
     th->repliedFrom = 0;
-    if (replied == a.process) return;  // given already
+    if (replied != 0) return;
     auto it = mProcesses.find(a.process);
     if (it == mProcesses.end() || it->second->dead) {
         sendReply(th, kDeadObject, nullptr, 0, nullptr, 0, 0);
