@@ -17,6 +17,7 @@
 #include <testsupport/LookupLines.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
+#include <testsupport/VtableSlot.h>
 #include <testsupport/WireWords.h>
 
 #include <functional>
@@ -333,6 +334,30 @@ TEST_F(ScanManagerClientTest, AbsentServiceIsAskedForThreeTimes) {
     EXPECT_EQ(client, nullptr);
     EXPECT_EQ(lookup.shape, "iWiWiEL");
     EXPECT_THAT(lookup.others, ElementsAre());
+}
+
+// ---- layout ----
+
+// Code built against the class (the facade among it) calls the forwarding operations
+// by slot: after the callback and the bases' two, the death event, the forwarding
+// operations in the main interface's order, and binderDied last.
+TEST(ScanManagerImplLayout, ForwardingOperationsThenBinderDiedOccupyTheirSlots) {
+#define S(op) TESTSUPPORT_SLOT(ScanManagerImpl, op)
+    testsupport::expectConsecutiveSlots({
+        S(PostEvent_Template), S(queryLocalInterface), S(onTransact), S(PostEvent_KvServiceDeadth),
+        S(getSmartScanMode), S(isScanning), S(setSmartScanMode), S(UpdateSameProgram), S(setAutoTuningEnd),
+        S(setAutoTuningPause), S(setAutoTuningResume), S(setAutoTuningStart), S(setManualTuningEnd),
+        S(setManualTuningStart), S(startNtscDirectTune), S(getCurrentFrequency), S(getAtvProgramInfo),
+        S(setAtvProgramInfo), S(getAtvStationName), S(setAtvStationName), S(getProgramControl),
+        S(setProgramControl), S(commondCmd), S(getAtvProgramMiscInfo), S(setAtvProgramMiscInfo),
+        S(getNtscAntenna), S(setNtscAntenna), S(connectDatabase), S(getRegionNetworks), S(pauseScan),
+        S(resumeScan), S(setBandwidth), S(startAutoScan), S(startAutoUpdateScan), S(startFullScan),
+        S(startManualScan), S(startStandbyScan), S(stopScan), S(_getRegionInfo),
+        S(getDefaultHomingChannelFrequency), S(getDefaultNetworkId), S(setCableOperator), S(setScanParam),
+        S(startQuickScan), S(resolveConflictLcn), S(setRegion), S(setDvbsScanParam), S(binderDied),
+    });
+    EXPECT_EQ(testsupport::slotOf(&ScanManagerImpl::setDebugMode), -1);  // an ordinary member
+#undef S
 }
 
 }  // namespace

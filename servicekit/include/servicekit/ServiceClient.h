@@ -158,8 +158,10 @@ private:
 };
 
 // The shape of the clients that hold their main interface per object. Self adds
-// its forwarding operations and postServiceDeath() (its PostEvent_KvServiceDeadth
-// with all arguments 0).
+// its forwarding operations, postServiceDeath() (its PostEvent_KvServiceDeadth with
+// all arguments 0) and, after its last virtual operation, the binderDied override
+// that calls serviceDied(): code built against the class's layout finds binderDied
+// in the last slot of the class's own virtual operations.
 template <class Self, class Traits>
 class ServiceClient : public ClientCallback<Traits> {
 public:
@@ -185,12 +187,13 @@ public:
         mMain.take();
     }
 
-    void binderDied(const wp<IBinder>&) override {
+protected:
+    // The main interface died: clears the handle and tells the listener.
+    void serviceDied() {
         mMain.take();
         static_cast<Self*>(this)->postServiceDeath();
     }
 
-protected:
     // Pending binder commands go out before the handle is released.
     ~ServiceClient() override { android::IPCThreadState::self()->flushCommands(); }
 
