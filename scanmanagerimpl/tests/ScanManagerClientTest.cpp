@@ -20,9 +20,14 @@
 #include <testsupport/VtableSlot.h>
 #include <testsupport/WireWords.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "FakeScanManager.h"
@@ -309,6 +314,52 @@ TEST_F(ScanManagerClientTest, TemplateEventsReachOnlyAnInstalledListenerUnchange
     client->setListener(nullptr);
     fakeService(*client).sendEvent(8, 9, 10);
     EXPECT_THAT(listener->events(), ElementsAre("PostEvent_Template(7,-1,65536)"));
+}
+
+// A listener that calls back into the client from its destructor.
+class ReenteringListener : public RecordingListener {
+public:
+    explicit ReenteringListener(std::function<void()> onRelease) : mOnRelease(std::move(onRelease)) {}
+    ~ReenteringListener() override { mOnRelease(); }
+
+private:
+    std::function<void()> mOnRelease;
+};
+
+// Runs `step` on a thread of its own and says whether it ended within a few seconds.
+bool endsInTime(std::function<void()> step) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ended = done->get_future();
+    std::thread([step = std::move(step), done] {
+        step();
+        done->set_value();
+    }).detach();
+    return ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+}
+
+// The listener that setListener replaces is let go outside the class lock, so its
+// destructor may take the lock again, directly or through an event it causes.
+TEST_F(ScanManagerClientTest, AReplacedListenerMayCallBackIntoTheClientAsItGoes) {
+    startService();
+    sp<ScanManagerImpl> client = ScanManagerImpl::connect();
+    ASSERT_NE(client, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> reenter;
+    };
+    const Case cases[] = {
+        {"setListener", [&] { client->setListener(nullptr); }},
+        {"connect", [] { EXPECT_NE(ScanManagerImpl::connect(), nullptr); }},
+        {"a forwarding call whose event is posted on a pool thread", [&] { fakeService(*client).sendEvent(1, 2, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        client->setListener(new ReenteringListener(c.reenter));
+        if (!endsInTime([&] { client->setListener(new RecordingListener()); })) {
+            ADD_FAILURE() << "setListener deadlocked with the replaced listener's destructor";
+            std::_Exit(1);  // the lock stays held: nothing after this could run
+        }
+    }
 }
 
 TEST_F(ScanManagerClientTest, RefusedConnectionGivesNullWithoutLookupMessages) {

@@ -132,9 +132,15 @@ public:
     using Listener = typename Traits::Listener;
     using Lookup = ServiceLookup<Traits>;
 
+    // The replaced listener is let go after mLock is released: its destructor may call
+    // back into the client (setListener, connect, a forwarding call) like any listener.
     android::status_t setListener(const sp<Listener>& listener) {
-        android::Mutex::Autolock _l(Lookup::mLock, nullptr, nullptr, 0);
-        mListener = listener;
+        sp<Listener> old;
+        {
+            android::Mutex::Autolock _l(Lookup::mLock, nullptr, nullptr, 0);
+            old = mListener;
+            mListener = listener;
+        }
         return android::NO_ERROR;
     }
 
