@@ -18,11 +18,16 @@
 #include <testsupport/VtableSlot.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -373,6 +378,47 @@ TEST_F(PlayerClientTest, EventsWithTheirRecordsReachOnlyAnInstalledListener) {
                             "PostEvent_DtvAutoTuning({8,34,100,12,3,1,65535,80,474000,4294967295},0)",
                             "PostEvent_HbbtvEvent({5,1,2,3,4,5,6,7,8,9,10},-4)", "PostEvent_PvrRecordSize(4096,2)",
                             "notify(3,-1,65536)", "PostEvent_OPRefreshQuery(6,9)"));
+}
+
+// Holds each digital scan event until two are being handled at once, then reads the
+// record through the accessor.
+class MeetingListener : public RecordingListener {
+public:
+    void PostEvent_DtvAutoTuning(int32_t ext1, int32_t ext2) override {
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            ++mInside;
+            mChanged.notify_all();
+            met = mChanged.wait_for(lock, std::chrono::seconds(10), [&] { return mInside >= 2; });
+        }
+        RecordingListener::PostEvent_DtvAutoTuning(ext1, ext2);
+    }
+    std::atomic<bool> met{false};
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    int mInside = 0;
+};
+
+// Two record events handled on two pool threads at once: each handler finds its own
+// record behind its ext1.
+TEST_F(PlayerClientTest, RecordEventsOnTwoPoolThreadsAtOnceEachReadTheirOwnRecord) {
+    startService();
+    sp<PlayerImpl> client = PlayerImpl::connect();
+    ASSERT_NE(client, nullptr);
+    sp<MeetingListener> listener = new MeetingListener();
+    client->setListener(listener);
+    std::thread other([&] {
+        sendEvent(*client, IPlayerImplClient::EVENT_DTV_AUTO_TUNING_SCAN_INFO, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    });
+    sendEvent(*client, IPlayerImplClient::EVENT_DTV_AUTO_TUNING_SCAN_INFO,
+              {8, 34, 100, 12, 3, 1, 65535, 80, 474000, -1, 0});
+    other.join();
+    EXPECT_TRUE(listener->met);
+    EXPECT_THAT(listener->events(),
+                testing::UnorderedElementsAre("PostEvent_DtvAutoTuning({1,2,3,4,5,6,7,8,9,10},11)",
+                                              "PostEvent_DtvAutoTuning({8,34,100,12,3,1,65535,80,474000,4294967295},0)"));
 }
 
 TEST_F(PlayerClientTest, ServiceDeathIsPostedOnceAndLeavesTheClientNeutral) {
