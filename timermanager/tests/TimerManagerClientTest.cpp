@@ -309,9 +309,8 @@ TEST_F(TimerManagerClientTest, ServiceDeathIsPostedOnceAndLeavesTheClientNeutral
     mService.wait();
     ASSERT_TRUE(eventually([&] { return !listener->events().empty(); }));
     EXPECT_TRUE(eventually([] { return lookedUpService() == nullptr; }));  // the entry's notifier ran too
-    EXPECT_TRUE(client->isTimeFormat12Hrs());
-    EXPECT_EQ(client->getTimeZone(), -1);
-    client->disconnect();  // nothing to disconnect
+    expectNotConnected(*client);  // isTimeFormat12Hrs true, getTimeZone and addEpgEvent -1, getClkTime untouched
+    client->disconnect();         // nothing to disconnect
 
     // A new service is looked up again; the old object stays unconnected and its
     // listener hears nothing more.
