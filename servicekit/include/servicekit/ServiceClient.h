@@ -60,6 +60,13 @@ union Immortal {
     ~Immortal() {}
 };
 
+// Links `recipient` to `binder`'s death. A remote binder that cannot be linked has
+// died already (its death notice went out before the link), so its service is gone; a
+// binder of this process cannot die and needs no link.
+inline bool linkedToDeath(const sp<IBinder>& binder, const sp<IBinder::DeathRecipient>& recipient) {
+    return binder->linkToDeath(recipient, nullptr, 0) == android::NO_ERROR || binder->remoteBinder() == nullptr;
+}
+
 // The class-wide part: mLock, the looked-up entry interface and its death notifier.
 template <class Traits>
 class ServiceLookup {
@@ -80,8 +87,9 @@ public:
     };
 
     // Looks the service up (at most three attempts, two waiting warnings) under mLock.
-    // Returns a copy taken under the lock: the entry's death clears the static on a
-    // binder thread, so a reference read after the lock is released would race.
+    // An entry that has died before its death notifier could be linked counts as not
+    // found. Returns a copy taken under the lock: the entry's death clears the static on
+    // a binder thread, so a reference read after the lock is released would race.
     static sp<Entry> getService() {
         android::Mutex::Autolock _l(mLock, nullptr, nullptr, 0);
         if (mService != nullptr) return mService;
@@ -95,8 +103,7 @@ public:
         }
         if (binder != nullptr) {
             if (mDeathNotifier == nullptr) mDeathNotifier = new DeathNotifier();
-            binder->linkToDeath(mDeathNotifier, nullptr, 0);
-            mService = android::interface_cast<Entry>(binder);
+            if (linkedToDeath(binder, mDeathNotifier)) mService = android::interface_cast<Entry>(binder);
         }
         if (mService == nullptr) __android_log_print(ANDROID_LOG_ERROR, Traits::kTag, "%s", Traits::kFailure);
         return mService;
@@ -175,13 +182,19 @@ public:
 
     static sp<typename Traits::Entry> getService() { return ServiceLookup<Traits>::getService(); }
 
+    // A new connected client, or null: no service, a refused connection, or a main
+    // interface that died before the client could be linked to its death (a client
+    // that would never hear of that death).
     static sp<Self> connect() {
         sp<Self> client = new Self();
         sp<typename Traits::Entry> service = getService();
         if (service != nullptr) client->mMain.set(service->connect(client));
         sp<Main> main = client->mMain.get();
         if (main == nullptr) return nullptr;
-        main->asBinder()->linkToDeath(client, nullptr, 0);
+        if (!linkedToDeath(main->asBinder(), client)) {
+            client->mMain.take();
+            return nullptr;
+        }
         return client;
     }
 
