@@ -340,9 +340,8 @@ TEST_F(ChannelManagerClientTest, AbsentServiceIsAskedForThreeTimes) {
 // event and binderDied last; the forwarding operations are ordinary members.
 TEST(ChannelManagerLayout, DeathEventThenBinderDiedOccupyTheLastSlots) {
 #define S(op) TESTSUPPORT_SLOT(ChannelManager, op)
-    testsupport::expectConsecutiveSlots({
-        S(PostEvent_Template), S(queryLocalInterface), S(onTransact), S(PostEvent_KvServiceDeadth), S(binderDied),
-    });
+    testsupport::expectConsecutiveSlots({S(PostEvent_Template), S(queryLocalInterface), S(onTransact),
+                                         S(PostEvent_KvServiceDeadth), S(binderDied)});
     for (const testsupport::Slot& s : {S(getProgramCount), S(changeToFirstService), S(getProgramInfoById)}) {
         EXPECT_EQ(s.slot, -1) << s.name;
     }

@@ -309,8 +309,9 @@ TEST_F(TimerManagerClientTest, ServiceDeathIsPostedOnceAndLeavesTheClientNeutral
     mService.wait();
     ASSERT_TRUE(eventually([&] { return !listener->events().empty(); }));
     EXPECT_TRUE(eventually([] { return lookedUpService() == nullptr; }));  // the entry's notifier ran too
-    expectNotConnected(*client);  // isTimeFormat12Hrs true, getTimeZone and addEpgEvent -1, getClkTime untouched
-    client->disconnect();         // nothing to disconnect
+    // isTimeFormat12Hrs true, getTimeZone and addEpgEvent -1, getClkTime untouched, among the rest
+    expectNotConnected(*client);
+    client->disconnect();  // nothing to disconnect
 
     // A new service is looked up again; the old object stays unconnected and its
     // listener hears nothing more.
@@ -356,13 +357,13 @@ TEST_F(TimerManagerClientTest, AbsentServiceIsAskedForThreeTimes) {
 // the death event and binderDied last; the forwarding operations are ordinary members.
 TEST(TimerManagerLayout, CallbacksThenDeathEventThenBinderDiedOccupyTheirSlots) {
 #define S(op) TESTSUPPORT_SLOT(TimerManager, op)
-    testsupport::expectConsecutiveSlots({
-        S(notify), S(PostEvent_Template), S(PostEvent_DestroyCountDown), S(PostEvent_OneSecondBeat),
-        S(PostEvent_LastMinuteWarn), S(PostEvent_UpdateLastMinute), S(PostEvent_SignalLock), S(PostEvent_EpgTimeUp),
-        S(PostEvent_EpgTimerCountDown), S(PostEvent_EpgTimerRecordStart), S(PostEvent_PvrNotifyRecordStop),
-        S(PostEvent_OadTimeScan), S(PostEvent_Power), S(PostEvent_SystemClkChg), S(queryLocalInterface),
-        S(onTransact), S(PostEvent_KvServiceDeadth), S(binderDied),
-    });
+    testsupport::expectConsecutiveSlots(
+        {S(notify), S(PostEvent_Template), S(PostEvent_DestroyCountDown), S(PostEvent_OneSecondBeat),
+         S(PostEvent_LastMinuteWarn), S(PostEvent_UpdateLastMinute), S(PostEvent_SignalLock),
+         S(PostEvent_EpgTimeUp), S(PostEvent_EpgTimerCountDown), S(PostEvent_EpgTimerRecordStart),
+         S(PostEvent_PvrNotifyRecordStop), S(PostEvent_OadTimeScan), S(PostEvent_Power),
+         S(PostEvent_SystemClkChg), S(queryLocalInterface), S(onTransact), S(PostEvent_KvServiceDeadth),
+         S(binderDied)});
     for (const testsupport::Slot& s : {S(addEpgEvent), S(isTimeFormat12Hrs), S(getDaylightSavingState)}) {
         EXPECT_EQ(s.slot, -1) << s.name;
     }

@@ -64,7 +64,8 @@ union Immortal {
 // died already (its death notice went out before the link), so its service is gone; a
 // binder of this process cannot die and needs no link.
 inline bool linkedToDeath(const sp<IBinder>& binder, const sp<IBinder::DeathRecipient>& recipient) {
-    return binder->linkToDeath(recipient, nullptr, 0) == android::NO_ERROR || binder->remoteBinder() == nullptr;
+    return binder->linkToDeath(recipient, nullptr, 0) == android::NO_ERROR ||
+           binder->remoteBinder() == nullptr;
 }
 
 // The class-wide part: mLock, the looked-up entry interface and its death notifier.

@@ -36,9 +36,8 @@ struct Slot {
     long slot;
 };
 
-// SLOT(Class, op): the operation's name and its slot in Class.
-#define TESTSUPPORT_SLOT(Class, op) \
-    ::testsupport::Slot { #op, ::testsupport::slotOf(&Class::op) }
+// TESTSUPPORT_SLOT(Class, op): the operation's name and its slot in Class.
+#define TESTSUPPORT_SLOT(Class, op) (::testsupport::Slot{#op, ::testsupport::slotOf(&Class::op)})
 
 // Each operation occupies the slot after the one before it, the first a virtual one.
 inline void expectConsecutiveSlots(std::initializer_list<Slot> order) {
