@@ -12,7 +12,6 @@
 
 #include <testsupport/BinderdEnvironment.h>
 #include <testsupport/EventLog.h>
-#include <testsupport/FakeService.h>
 #include <testsupport/FakeServiceControl.h>
 #include <testsupport/FakeServiceTest.h>
 #include <testsupport/LookupLines.h>
@@ -21,7 +20,6 @@
 #include <testsupport/VtableSlot.h>
 #include <testsupport/WireWords.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -364,13 +362,6 @@ TEST_F(ScanManagerClientTest, AReplacedListenerMayCallBackIntoTheClientAsItGoes)
     }
 }
 
-// Hears one death.
-class DeathFlag : public IBinder::DeathRecipient {
-public:
-    void binderDied(const wp<IBinder>&) override { died = true; }
-    std::atomic<bool> died{false};
-};
-
 // A main interface that has died before connect() links the client to it: its death
 // notice has gone out already, so the client would never hear of it. A service hands
 // out the binder of a process that has died and whose death this process has seen.
@@ -378,7 +369,7 @@ TEST_F(ScanManagerClientTest, AMainInterfaceThatDiedBeforeTheLinkIsAFailedConnec
     startService();
     const sp<IBinder> dead = defaultServiceManager()->checkService(String16("zorva.ScanManagerImpl"));
     ASSERT_NE(dead, nullptr);
-    sp<DeathFlag> flag = new DeathFlag();
+    sp<testsupport::DeathFlag> flag = new testsupport::DeathFlag();
     ASSERT_EQ(dead->linkToDeath(flag), NO_ERROR);
     mService.kill();
     mService.wait();
@@ -388,11 +379,7 @@ TEST_F(ScanManagerClientTest, AMainInterfaceThatDiedBeforeTheLinkIsAFailedConnec
     startService();
     sp<ScanManagerImpl> helper = ScanManagerImpl::connect();
     ASSERT_NE(helper, nullptr);
-    Parcel request, reply;
-    request.writeInterfaceToken(IScanManagerImpl::descriptor);
-    request.writeInt32(testsupport::kAnswerConnectionsWith);
-    request.writeStrongBinder(dead);
-    ASSERT_EQ(helper->_getRegionInfo(request, &reply), NO_ERROR);
+    fakeService(*helper).answerConnectionsWith(dead);
 
     EXPECT_EQ(ScanManagerImpl::connect(), nullptr);
     EXPECT_EQ(fakeService(*helper).connectsSeen(), 2);  // the service did answer the second one
