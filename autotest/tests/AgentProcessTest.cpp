@@ -195,6 +195,22 @@ TEST_F(AgentProcessTest, ASecondControllerIsServedAfterTheFirstClosed) {
     EXPECT_THAT(mAgent.command("17 45\n"), ElementsAre("get command 17 45", "", "serviceNum=4", "AT_RESULT 17 45 PASS"));
 }
 
+TEST_F(AgentProcessTest, ALineLeftOpenByAControllerThatClosedRunsAsItStands) {
+    startAgent();
+    // A full chunk leaves its line open; the writer's close ends it.
+    std::string line = "17 44";
+    line.resize(128, ' ');
+    const size_t from = mAgent.mark();
+    mAgent.write(line);
+    mAgent.closePipe();
+    EXPECT_TRUE(mAgent.waitFor("AT_RESULT ", 30.0, from));
+    EXPECT_THAT(agentLines(mAgent.console().substr(from)),
+                ElementsAre("get command " + line, "serviceNum=3", "AT_RESULT 17 44 PASS"));
+    // The next controller's line is its own.
+    mAgent.openPipe();
+    EXPECT_THAT(mAgent.command("17 45\n"), ElementsAre("get command 17 45", "", "serviceNum=4", "AT_RESULT 17 45 PASS"));
+}
+
 TEST_F(AgentProcessTest, ReadsOfUpTo128BytesAreHandedOverWhole) {
     startAgent();
     std::string line = "17 44";
