@@ -55,9 +55,12 @@ public:
     // Starts tvsim with `scenario` (JSON, over the built-in one) serving `services`,
     // and waits until they are registered.
     void start(const std::string& scenario = "{}", const std::string& services = kAllServices);
+    // Kills tvsim and waits until its services are no longer registered.
+    void kill();
 
 private:
     std::string mDir;
+    std::vector<std::string> mNames;
     testsupport::ChildProcess mProcess;
 };
 
