@@ -76,8 +76,9 @@ public:
     std::string pipePath() const { return customer() + "/testpipe"; }
     std::string console() const { return readFile(mDir + "/console"); }
 
-    void start(const std::string& cmdline) {
-        const std::vector<std::string> argv = testsupport::sandboxed(cmdline, customer(), builtProgram("autotest"));
+    void start(const std::string& cmdline, const testsupport::SandboxOptions& options = {}) {
+        const std::vector<std::string> argv =
+            testsupport::sandboxed(cmdline, customer(), builtProgram("autotest"), options);
         const std::string consolePath = mDir + "/console";
         mProcess = ChildProcess::fork([argv, consolePath](int, int) {
             int out = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -168,13 +169,22 @@ protected:
 };
 
 TEST_F(AgentProcessTest, WithoutTheTriggerTheAgentDoesNothingAtAll) {
-    for (const char* cmdline : {"console=ttyS0 autotest=false", "", "autotest=tru", "AUTOTEST=TRUE"}) {
+    struct Case {
+        const char* cmdline;
+        bool newline;
+    };
+    // The last: an empty file, which has no line to read at all.
+    for (const Case& c : {Case{"console=ttyS0 autotest=false", true}, Case{"", true}, Case{"autotest=tru", true},
+                          Case{"AUTOTEST=TRUE", true}, Case{"", false}}) {
+        SCOPED_TRACE(std::string(c.cmdline) + (c.newline ? " and a newline" : ""));
         Agent agent;
-        agent.start(cmdline);
-        EXPECT_EQ(agent.wait(), 0) << cmdline;
-        EXPECT_EQ(agent.console(), "") << cmdline;
+        testsupport::SandboxOptions options;
+        options.cmdlineNewline = c.newline;
+        agent.start(c.cmdline, options);
+        EXPECT_EQ(agent.wait(), 0);
+        EXPECT_EQ(agent.console(), "");
         struct stat st;
-        EXPECT_NE(stat(agent.pipePath().c_str(), &st), 0) << cmdline;
+        EXPECT_NE(stat(agent.pipePath().c_str(), &st), 0);
     }
 }
 
@@ -200,6 +210,20 @@ TEST_F(AgentProcessTest, WhenNoPipeCanBeMadeTheAgentSaysSoAndKeepsRunning) {
     EXPECT_FALSE(eventually([&] { return !mAgent.running(); }, 1.5));
     std::vector<std::string> expected = kStartLines;
     expected[0] = "failed to make autotest fifo ";
+    EXPECT_THAT(agentLines(mAgent.console()), ElementsAreArray(expected));
+}
+
+TEST_F(AgentProcessTest, WhenThePipeCannotBeOpenedTheAgentSaysSoAndEnds) {
+    mTelevision.start();
+    // Nothing can be made in a read-only /Customer, so there is no pipe to open.
+    testsupport::SandboxOptions options;
+    options.customerWritable = false;
+    mAgent.start(kTrigger, options);
+    EXPECT_EQ(mAgent.wait(), 0);
+    std::vector<std::string> expected = kStartLines;
+    expected[0] = "failed to make autotest fifo ";
+    expected.insert(expected.begin() + 1, "failed to chmode! ");
+    expected.insert(expected.end(), {"pipe file open failed! ", "AUTO TEST READ FAIL.........Break"});
     EXPECT_THAT(agentLines(mAgent.console()), ElementsAreArray(expected));
 }
 
