@@ -164,9 +164,7 @@ AgentTest::Run AgentTest::run(int cmd, int para0) {
     mConsole = &console;
     r.result = mSuite.ProcessATCommand(command);
     mConsole = nullptr;
-    // The timed lock measures the test's stepped clock, which the waiting main thread
-    // moves on by whole seconds: a binder thread that the machine holds up for a few
-    // milliseconds inside a lock then "costs" seconds.
+    // The stepped clock makes the lock's warnings noise (see withoutLockWarnings).
     r.lines = withoutLockWarnings(consoleLines(console.finish()));
     return r;
 }

@@ -45,10 +45,10 @@ const std::vector<std::string> kStartLines = {
     "make autotest fifo OK ", "", "*QV*", "ZSTART", "%%QV%%", "Uart Auto Test Start",
     "######auto test loop start##########"};
 
-// The agent's console as lines. A machine under load (the emulated build) may hold the
-// agent up for seconds inside a timed lock, which then says so: those lines are dropped.
+// The agent's console as lines. The agent runs on the real clock, so the timed lock's
+// warnings stay: a lock held for more than two seconds is a finding.
 std::vector<std::string> agentLines(const std::string& text) {
-    return withoutLockWarnings(consoleLines(text));
+    return consoleLines(text);
 }
 
 std::string readFile(const std::string& path) {
@@ -302,9 +302,15 @@ TEST_F(AgentProcessTest, WithoutTheScanManagerOnlyItsFailureIsReportedAndTheLoop
     expectedEnd[0] = "Fail to connect to ScanManagerImpl service." + expectedEnd[0];
     ASSERT_GE(lines.size(), expectedEnd.size());
     EXPECT_THAT(std::vector<std::string>(lines.end() - expectedEnd.size(), lines.end()), ElementsAreArray(expectedEnd));
+    // The lookup's lines, and the warning of the lock it held for its three attempts.
+    const testsupport::Pattern lockWarning(R"(^\[Warning\].*,This Function Costs Time \d+\.\d+ s$)");
+    int warnings = 0;
     for (auto line = lines.begin(); line != lines.end() - expectedEnd.size(); ++line) {
-        EXPECT_TRUE(line->find("ScanManagerImpl") != std::string::npos || line->find("[Warning]") == 0) << *line;
+        const bool warning = lockWarning.search(*line);
+        warnings += warning ? 1 : 0;
+        EXPECT_TRUE(line->find("ScanManagerImpl") != std::string::npos || warning) << *line;
     }
+    EXPECT_EQ(warnings, 1);
     EXPECT_EQ(tvsimControl("clients"),
               "tv: 0 client(s)\nplayer: 0 client(s)\nchannel: 0 client(s)\ntimer: 0 client(s)\n");
 }
