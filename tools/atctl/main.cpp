@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "HtmlReport.h"
 #include "Link.h"
 #include "Report.h"
 #include "Runner.h"
@@ -92,7 +93,8 @@ int send(const LinkOptions& o, const std::vector<std::string>& words) {
     }
 }
 
-int run(const LinkOptions& o, const std::vector<std::string>& paths, const std::string& junitPath, bool quiet) {
+int run(const LinkOptions& o, const std::vector<std::string>& paths, const std::string& junitPath,
+        const std::string& htmlPath, bool quiet) {
     std::vector<atctl::Script> scripts(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         const std::string error = atctl::loadScript(paths[i], scripts[i]);
@@ -102,6 +104,11 @@ int run(const LinkOptions& o, const std::vector<std::string>& paths, const std::
     if (!junitPath.empty()) {
         junit.open(junitPath);
         if (!junit) return fail("cannot write " + junitPath);
+    }
+    std::ofstream html;
+    if (!htmlPath.empty()) {
+        html.open(htmlPath);
+        if (!html) return fail("cannot write " + htmlPath);
     }
     std::unique_ptr<atctl::Link> link;
     try {
@@ -113,12 +120,17 @@ int run(const LinkOptions& o, const std::vector<std::string>& paths, const std::
     const std::vector<atctl::SuiteResult> suites = atctl::runScripts(*link, scripts, o.timeout, progress);
     fputs(("\n" + atctl::summaryTable(suites)).c_str(), stdout);
     fflush(stdout);
+    char host[256] = "localhost";
+    gethostname(host, sizeof host - 1);
     if (junit.is_open()) {
-        char host[256] = "localhost";
-        gethostname(host, sizeof host - 1);
         junit << atctl::junitXml(suites, host, link->describe());
         junit.close();
         if (!junit) return fail("cannot write " + junitPath);
+    }
+    if (html.is_open()) {
+        html << atctl::htmlReport(atctl::runReport(suites, host, link->describe()));
+        html.close();
+        if (!html) return fail("cannot write " + htmlPath);
     }
     const atctl::Totals t = atctl::totals(suites);
     return t.passed == t.cases ? 0 : 1;
@@ -143,11 +155,13 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> scripts;
     std::string junitPath;
+    std::string htmlPath;
     bool quiet = false;
     CLI::App* runCommand = app.add_subcommand(
         "run", "Runs scripts of commands, one test case per command, and prints a summary; exit 0 when all passed");
     addLinkOptions(runCommand, o);
     runCommand->add_option("--junit", junitPath, "Also write a JUnit XML report to FILE");
+    runCommand->add_option("--html", htmlPath, "Also write a report to look at, one self-contained HTML page, to FILE");
     runCommand->add_flag("--quiet", quiet, "Show no console lines, only a line per case");
     runCommand->add_option("script", scripts, "Script files (format in the README)")->required();
 
@@ -158,5 +172,5 @@ int main(int argc, char** argv) {
         return status == 0 ? 0 : kUsageOrIo;
     }
     if (sendCommand->parsed()) return send(o, words);
-    return run(o, scripts, junitPath, quiet);
+    return run(o, scripts, junitPath, htmlPath, quiet);
 }
