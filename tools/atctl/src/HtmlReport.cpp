@@ -10,8 +10,8 @@ namespace {
 
 // A console longer than this keeps its head and its tail, so that a run of a thousand
 // commands still gives a page of a few MB.
-constexpr size_t kHeadLines = 40;
-constexpr size_t kTailLines = 40;
+constexpr size_t kHeadLines = 30;
+constexpr size_t kTailLines = 30;
 constexpr size_t kLineBytes = 400;
 
 std::string format(const char* pattern, double value) {

@@ -248,10 +248,10 @@ TEST(HtmlReportTest, LongConsolesKeepTheirHeadAndTail) {
     const std::string folded = foldedConsole(lines);
     EXPECT_THAT(folded, testing::StartsWith("line 0\nline 1\nline 2\n" + std::string(398, 'x') +
                                             "<span class=\"fold\">\xe2\x80\xa6 503 more bytes</span>\nline 4\n"));
-    EXPECT_THAT(folded, HasSubstr("line 39\n<span class=\"fold\">\xe2\x80\xa6 920 lines left out \xe2\x80\xa6</span>\n"
-                                  "line 960\n"));
+    EXPECT_THAT(folded, HasSubstr("line 29\n<span class=\"fold\">\xe2\x80\xa6 940 lines left out \xe2\x80\xa6</span>\n"
+                                  "line 970\n"));
     EXPECT_THAT(folded, testing::EndsWith("line 999\n"));
-    EXPECT_THAT(folded, Not(HasSubstr("line 40\n")));
+    EXPECT_THAT(folded, Not(HasSubstr("line 30\n")));
     EXPECT_EQ(foldedConsole({"a", "b"}), "a\nb\n");
 }
 
