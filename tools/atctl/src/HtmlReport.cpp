@@ -81,7 +81,7 @@ svg{display:block;max-width:100%;height:auto;font:11px system-ui,sans-serif}
 svg .axis{stroke:#999;stroke-width:1}svg .grid{stroke:#eee;stroke-width:1}svg text{fill:#444}
 .timeline .bar rect{fill:var(--c);stroke:#fff;stroke-width:1}.timeline .bar.notrun rect{fill:url(#hatch);stroke:var(--notrun)}
 .timeline .bar:hover rect,.timeline .bar:focus rect{stroke:#000;stroke-width:2}
-.timeline .bar:focus{outline:none}.timeline .mark{fill:var(--c)}
+.timeline .bar:focus{outline:none}.timeline .mark{fill:var(--c)}.timeline .bar-text{fill:#fff;pointer-events:none}
 .bar.off{opacity:.15}
 #tip{min-height:1.4em;color:#333;font-size:13px;margin:4px 0 0}
 figure.scan{margin:8px 0 16px;border:1px solid var(--line);border-radius:4px;padding:8px;display:inline-block;vertical-align:top}
@@ -193,6 +193,11 @@ std::string timeline(const RunReport& report) {
                    (o.verdict == Verdict::kNotRun ? " notrun" : "") + "\" href=\"#" + caseId(i) +
                    "\" data-result=\"" + result + "\"><title>" + htmlText(caseTitle(*c)) + "</title><rect x=\"" +
                    at(left) + "\" y=\"" + at(y) + "\" width=\"" + at(width) + "\" height=\"" + at(kLane) + "\"/>";
+            // The command on a bar wide enough for it.
+            const std::string& command = c->result->step->command.line;
+            if (width > 7.0 * double(command.size()) + 8)
+                out += "<text class=\"bar-text\" x=\"" + at(left + width / 2) + "\" y=\"" + at(y + kLane / 2 + 4) +
+                       "\" text-anchor=\"middle\">" + htmlText(command) + "</text>";
             if (failed(o.verdict)) {
                 // A mark above the bar, so that a short failure is not lost among passes.
                 const double mid = left + width / 2;
@@ -207,7 +212,7 @@ std::string timeline(const RunReport& report) {
 // The scan's percent over time, with the frequency (or the RF channel) on a second axis
 // and the end of the scan marked.
 std::string scanChart(const ReportCase& c) {
-    constexpr double kWidth = 640, kHeight = 230, kLeft = 44, kRight = 70, kTop = 26, kBottom = 32;
+    constexpr double kWidth = 530, kHeight = 230, kLeft = 44, kRight = 70, kTop = 26, kBottom = 32;
     const Scan& scan = c.scan;
     const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
     double span = c.result->outcome.seconds;
@@ -283,7 +288,7 @@ std::string scanChart(const ReportCase& c) {
     if (scan.endPoint >= 0) {
         const double ex = x(scan.points[size_t(scan.endPoint)].seconds);
         out += "<line class=\"end\" x1=\"" + at(ex) + "\" y1=\"" + at(kTop) + "\" x2=\"" + at(ex) + "\" y2=\"" +
-               at(kTop + plotH) + "\"/><text class=\"end-text\" x=\"" + at(ex - 4) + "\" y=\"" + at(kTop + 12) +
+               at(kTop + plotH) + "\"/><text class=\"end-text\" x=\"" + at(ex - 4) + "\" y=\"" + at(kTop + plotH - 6) +
                "\" text-anchor=\"end\">end: " + htmlText(scan.endCondition) + "</text>\n";
     } else {
         out += "<text class=\"no-end\" x=\"" + at(kLeft + plotW - 4) + "\" y=\"" + at(kTop + 12) +
