@@ -439,6 +439,7 @@ TEST_F(AtctlErrorTest, UsageAndIoErrorsAreOneClearLine) {
         {{"run", "--console", console(), "--pipe", path("fifo"), good, bad}, bad + ":2: expect needs /REGEX/"},
         {{"run", "--console", console(), path("none.atctl")}, path("none.atctl") + ": No such file or directory"},
         {{"run", "--console", console(), "--junit", path("no/report.xml"), good}, "cannot write " + path("no/report.xml")},
+        {{"run", "--console", console(), "--html", path("no/report.html"), good}, "cannot write " + path("no/report.html")},
     };
     for (const auto& [args, message] : cases) {
         const Result r = atctl(args);
