@@ -255,7 +255,7 @@ std::string scanChart(const ReportCase& c) {
         for (int k = 0; k <= 4; ++k) {
             const double v = low + (high - low) * k / 4;
             out += "<text x=\"" + at(kLeft + plotW + 4) + "\" y=\"" + at(ySecond(v) + 4) + "\">" +
-                   format(byFrequency ? "%.0f" : "%.0f", v) + "</text>\n";
+                   format("%.0f", v) + "</text>\n";
         }
     }
     // Legend.
@@ -287,9 +287,12 @@ std::string scanChart(const ReportCase& c) {
     out += dots + "\n";
     if (scan.endPoint >= 0) {
         const double ex = x(scan.points[size_t(scan.endPoint)].seconds);
+        // The label on the side of the line with room for it.
+        const bool right = ex < kLeft + plotW / 2;
         out += "<line class=\"end\" x1=\"" + at(ex) + "\" y1=\"" + at(kTop) + "\" x2=\"" + at(ex) + "\" y2=\"" +
-               at(kTop + plotH) + "\"/><text class=\"end-text\" x=\"" + at(ex - 4) + "\" y=\"" + at(kTop + plotH - 6) +
-               "\" text-anchor=\"end\">end: " + htmlText(scan.endCondition) + "</text>\n";
+               at(kTop + plotH) + "\"/><text class=\"end-text\" x=\"" + at(right ? ex + 4 : ex - 4) + "\" y=\"" +
+               at(kTop + plotH - 6) + "\" text-anchor=\"" + (right ? "start" : "end") + "\">end: " +
+               htmlText(scan.endCondition) + "</text>\n";
     } else {
         out += "<text class=\"no-end\" x=\"" + at(kLeft + plotW - 4) + "\" y=\"" + at(kTop + 12) +
                "\" text-anchor=\"end\">no end of scan came</text>\n";
