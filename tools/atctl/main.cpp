@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "HtmlReport.h"
 #include "Link.h"
 #include "Report.h"
 #include "Runner.h"
@@ -116,7 +117,8 @@ int runStatus(const atctl::Totals& t) {
     return t.passed == t.cases ? 0 : 1;
 }
 
-int run(const LinkOptions& o, const std::vector<std::string>& paths, const std::string& junitPath, bool quiet) {
+int run(const LinkOptions& o, const std::vector<std::string>& paths, const std::string& junitPath,
+        const std::string& htmlPath, bool quiet) {
     const std::string host = hostName();
     // A report exists from the start: one that says the run did not end, until it has.
     if (!junitPath.empty() && !writeWhole(junitPath, atctl::junitError("atctl stopped before the run ended", host)))
@@ -131,6 +133,7 @@ int run(const LinkOptions& o, const std::vector<std::string>& paths, const std::
         const std::string error = atctl::loadScript(paths[i], scripts[i]);
         if (!error.empty()) return refuse(error);
     }
+    if (!htmlPath.empty() && !writeWhole(htmlPath, "")) return refuse("cannot write " + htmlPath);
     std::unique_ptr<atctl::Link> link;
     try {
         link = openLink(o);
@@ -143,6 +146,9 @@ int run(const LinkOptions& o, const std::vector<std::string>& paths, const std::
     fflush(stdout);
     if (!junitPath.empty() && !writeWhole(junitPath, atctl::junitXml(suites, host, link->describe())))
         return fail("cannot write " + junitPath);
+    if (!htmlPath.empty() &&
+        !writeWhole(htmlPath, atctl::htmlReport(atctl::runReport(suites, host, link->describe()))))
+        return fail("cannot write " + htmlPath);
     return runStatus(atctl::totals(suites));
 }
 
@@ -165,12 +171,14 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> scripts;
     std::string junitPath;
+    std::string htmlPath;
     bool quiet = false;
     CLI::App* runCommand = app.add_subcommand(
         "run", "Runs scripts of commands, one test case per command, and prints a summary; exit 0 all passed, "
                "1 a case failed, 3 a case timed out, 2 usage or I/O error");
     addLinkOptions(runCommand, o);
     runCommand->add_option("--junit", junitPath, "Also write a JUnit XML report to FILE");
+    runCommand->add_option("--html", htmlPath, "Also write a report to look at, one self-contained HTML page, to FILE");
     runCommand->add_flag("--quiet", quiet, "Show no console lines, only a line per case");
     runCommand->add_option("script", scripts, "Script files (format in the README)")->required();
 
@@ -181,5 +189,5 @@ int main(int argc, char** argv) {
         return status == 0 ? 0 : kUsageOrIo;
     }
     if (sendCommand->parsed()) return send(o, words);
-    return run(o, scripts, junitPath, quiet);
+    return run(o, scripts, junitPath, htmlPath, quiet);
 }

@@ -95,6 +95,7 @@ Outcome runCommand(Link& link, const Step& step, double defaultTimeout, Progress
     const double timeout = step.timeout > 0 ? step.timeout : defaultTimeout;
     Outcome outcome;
     const uint64_t start = nowMicros();
+    outcome.startMicros = start;
     const uint64_t deadline = start + uint64_t(timeout * 1e6);
     try {
         link.drain();
@@ -112,7 +113,8 @@ Outcome runCommand(Link& link, const Step& step, double defaultTimeout, Progress
                 continue;
             }
             outcome.lines.push_back(line);
-            progress.line(line, secondsSince(start));
+            outcome.lineSeconds.push_back(secondsSince(start));
+            progress.line(line, outcome.lineSeconds.back());
             const Result result = resultOf(line, step.command);
             if (result == Result::kNone) continue;
             if (result == Result::kPass) {

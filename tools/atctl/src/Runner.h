@@ -1,6 +1,7 @@
 // Runs commands over a link: each until its result line, a time-out or an I/O error.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct Outcome {
     std::string reason;              // why it did not pass
     std::vector<std::string> lines;  // the command's console lines, its result line included
     double seconds = 0;
+    uint64_t startMicros = 0;         // when it was written, on the system's clock
+    std::vector<double> lineSeconds = {};  // when each line came, seconds after the start
 };
 
 // Sends `step`'s command and follows the console until its result line, then checks

@@ -1,7 +1,8 @@
 // atctl as a program against the real agent in its sandbox, beside a private binderd
 // and tvsim: runs of scripts with their summary and JUnit report, send's exit
-// statuses, its I/O errors, the live status line on a terminal, and a set's serial
-// console (a pseudo-terminal with a shell and the agent on its far end).
+// statuses, its I/O errors, the live status line on a terminal, the HTML report in a
+// browser, and a set's serial console (a pseudo-terminal with a shell and the agent on
+// its far end).
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -14,10 +15,12 @@
 #include <testsupport/Pattern.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "AgentFixture.h"
+#include "Chromium.h"
 #include "TempDir.h"
 
 using agenttest::Television;
@@ -353,6 +356,54 @@ TEST_F(AtctlTest, OnATerminalALiveLineShowsTheScanPercentage) {
     EXPECT_THAT(shown, HasSubstr("\r\x1b[KAT_RESULT 17 4 PASS\r\n"));
 }
 
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The HTML report of a real run, as a browser shows it: the DOM after the page's script
+// ran, and a screenshot kept in the build tree.
+TEST_F(AtctlTest, TheHtmlReportOfARunShowsInABrowser) {
+    const std::string chromium = atctltest::chromiumProgram();
+    if (chromium.empty()) GTEST_SKIP() << "no chromium on PATH or in ATCTL_CHROMIUM";
+    startAgent(R"({"scan": {"stepMs": 200, "steps": 4}})");
+    const std::string run = script("look.atctl", "expect /^serviceNum=3$/\n17 44\n17 89 7\n17 4 9\n");
+    const std::string html = path("report.html"), junit = path("report.xml");
+    const Result r = atctl(onFile("run", {"--quiet", "--junit", junit, "--html", html, run}));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(xpath(junit, "count(//testcase)"), "3");
+
+    const atctltest::BrowserRun dom = atctltest::runChromium(
+        chromium, {"--enable-logging=stderr", "--v=0", "--dump-dom", "file://" + html}, path("dom"), 60);
+    if (dom.out.find("</html>") == std::string::npos)
+        GTEST_SKIP() << "chromium cannot start here (status " << dom.status << "): " << dom.err;
+    // The page's script ran to its end and reported nothing.
+    EXPECT_THAT(dom.out, HasSubstr("<html lang=\"en\" class=\"js\">"));
+    std::string messages;  // the page's console, among the browser's own log lines
+    for (const std::string& line : lines(dom.err))
+        if (line.find(":CONSOLE") != std::string::npos) messages += line + "\n";
+    EXPECT_EQ(dom.err.find("Uncaught"), std::string::npos) << messages;
+    EXPECT_EQ(occurrences(dom.out, "<details class=\"case "), 3u);
+    EXPECT_EQ(occurrences(dom.out, "<a class=\"bar "), 3u);
+    EXPECT_EQ(occurrences(dom.out, "<svg class=\"scan-chart\""), 1u);
+    EXPECT_THAT(dom.out, HasSubstr("data-result=\"PASS\"><b>2</b>passed"));
+    EXPECT_THAT(dom.out, HasSubstr("data-result=\"FAIL\"><b>1</b>failed"));
+    EXPECT_THAT(dom.out, HasSubstr("<details class=\"case r-fail\" id=\"c1\" data-result=\"FAIL\" open=\"\">"));
+    EXPECT_THAT(dom.out, HasSubstr("end: u8Percent = 100</text>"));
+
+    const std::string shot = std::string(ATCTL_TEST_ARTIFACTS) + "/atctl-report.png";
+    std::filesystem::create_directories(ATCTL_TEST_ARTIFACTS);
+    std::filesystem::copy_file(html, std::string(ATCTL_TEST_ARTIFACTS) + "/atctl-report.html",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(shot);
+    const atctltest::BrowserRun picture = atctltest::runChromium(
+        chromium, {"--hide-scrollbars", "--window-size=1200,1400", "--screenshot=" + shot, "file://" + html},
+        path("shot"), 60);
+    EXPECT_EQ(picture.status, 0) << picture.err;
+    EXPECT_EQ(readFile(shot).substr(0, 8), "\x89PNG\r\n\x1a\n") << shot;
+}
+
 // The set behind a serial line: a pseudo-terminal with a shell and the agent's console
 // on it, joined to the one atctl opens by a relay, as a cable joins two ports.
 class AtctlSerialTest : public AtctlTest {
@@ -440,6 +491,7 @@ TEST_F(AtctlErrorTest, UsageAndIoErrorsAreOneClearLine) {
         {{"run", "--console", console(), "--pipe", path("fifo"), good, bad}, bad + ":2: expect needs /REGEX/"},
         {{"run", "--console", console(), path("none.atctl")}, path("none.atctl") + ": No such file or directory"},
         {{"run", "--console", console(), "--junit", path("no/report.xml"), good}, "cannot write " + path("no/report.xml")},
+        {{"run", "--console", console(), "--html", path("no/report.html"), good}, "cannot write " + path("no/report.html")},
     };
     for (const auto& [args, message] : cases) {
         const Result r = atctl(args);
