@@ -3,7 +3,7 @@
 # directory (the two places of the set the agent depends on), in a private mount
 # namespace: the host's mounts, /proc/cmdline and /Customer stay as they are.
 #
-#   agent-sandbox.sh CMDLINE_TEXT CUSTOMER_DIR -- COMMAND [ARG...]
+#   agent-sandbox.sh [--no-newline] [--read-only-customer] CMDLINE_TEXT CUSTOMER_DIR -- COMMAND [ARG...]
 #   agent-sandbox.sh --check
 #
 # As root it uses a plain mount namespace (unshare -m), otherwise an unprivileged user
@@ -16,6 +16,10 @@
 # to CUSTOMER_DIR, and CMDLINE_TEXT plus a newline bound over /proc/cmdline. A FIFO the
 # command makes in /Customer is reachable from outside as CUSTOMER_DIR/<name>.
 #
+# For the sets that differ: --no-newline leaves the newline out (so an empty
+# CMDLINE_TEXT gives an empty file), and --read-only-customer binds /Customer read-only,
+# so that nothing can be made or removed there.
+#
 # Exit status: the command's; 2 for a usage error; 77 when this machine cannot make the
 # namespace (one line on stderr says what is needed; --check reports just that);
 # 125 when setting the namespace up failed.
@@ -24,8 +28,10 @@ set -euo pipefail
 readonly UNAVAILABLE=77
 readonly SETUP_FAILED=125
 
+readonly USAGE="usage: agent-sandbox.sh [--no-newline] [--read-only-customer] CMDLINE_TEXT CUSTOMER_DIR -- COMMAND [ARG...] | --check"
+
 usage() {
-  echo "usage: agent-sandbox.sh CMDLINE_TEXT CUSTOMER_DIR -- COMMAND [ARG...] | --check" >&2
+  echo "$USAGE" >&2
   exit 2
 }
 
@@ -45,8 +51,8 @@ namespace_flags() {
 # Inside the namespace: builds the root in a tmpfs laid over CUSTOMER_DIR for the
 # moment (the directory is reached through descriptor 3 meanwhile), then enters it.
 inside() {
-  local text="$1" dir="$2" cwd="$3"
-  shift 3
+  local text="$1" dir="$2" cwd="$3" newline="$4" customer_ro="$5"
+  shift 5
   local root="$dir" entry name
   exec 3<"$dir"
   mount -t tmpfs -o mode=0755 agent-sandbox "$root"
@@ -69,8 +75,15 @@ inside() {
   umount -l -c "$root$dir"
   mkdir "$root/Customer"
   mount -c --bind /proc/self/fd/3 "$root/Customer"
+  if [ "$customer_ro" = 1 ]; then
+    mount -c -o remount,bind,ro "$root/Customer"
+  fi
   exec 3<&-
-  printf '%s\n' "$text" >"$root/.cmdline"
+  if [ "$newline" = 1 ]; then
+    printf '%s\n' "$text" >"$root/.cmdline"
+  else
+    printf '%s' "$text" >"$root/.cmdline"
+  fi
   mount -c --bind "$root/.cmdline" "$root/proc/cmdline"
   rm "$root/.cmdline"
   exec chroot "$root" env --chdir="$cwd" "$@"
@@ -89,6 +102,10 @@ unavailable_reason() {
   echo "agent-sandbox: needs root or unprivileged user namespaces (unshare -m and unshare -rm with a mount both failed)"
 }
 
+case "${1:-}" in
+  -h | --help) echo "$USAGE"; exit 0 ;;
+esac
+
 if [ "${1:-}" = "--check" ]; then
   [ $# -eq 1 ] || usage
   [ -n "$(namespace_flags)" ] && exit 0
@@ -96,6 +113,16 @@ if [ "${1:-}" = "--check" ]; then
   exit $UNAVAILABLE
 fi
 
+newline=1
+customer_ro=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --no-newline) newline=0 ;;
+    --read-only-customer) customer_ro=1 ;;
+    *) break ;;
+  esac
+  shift
+done
 [ $# -ge 4 ] && [ "$3" = "--" ] || usage
 text="$1"
 [ -d "$2" ] || { echo "agent-sandbox: $2 is not a directory" >&2; exit 2; }
@@ -109,4 +136,4 @@ if [ -z "$flags" ]; then
   exit $UNAVAILABLE
 fi
 exec unshare "$flags" --propagation private -- "$BASH" "$(realpath "${BASH_SOURCE[0]}")" \
-  --inside "$text" "$dir" "$PWD" "$@"
+  --inside "$text" "$dir" "$PWD" "$newline" "$customer_ro" "$@"

@@ -3,9 +3,16 @@
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_ROOT="${AUTOTEST_BUILD_ROOT:-$ROOT/build}"
-CORES="$(nproc)"
-# Many tests wait on other processes rather than compute: run a few more than the cores.
-TEST_JOBS=$((CORES + 2))
+# AUTOTEST_JOBS limits what runs at once on a shared machine: compile jobs (as
+# CMAKE_BUILD_PARALLEL_LEVEL, unless that is set) and tests. Without it: every core.
+if [ -n "${AUTOTEST_JOBS:-}" ]; then
+  [[ "$AUTOTEST_JOBS" =~ ^[1-9][0-9]*$ ]] || { echo "AUTOTEST_JOBS must be a number above 0" >&2; exit 2; }
+  export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$AUTOTEST_JOBS}"
+  TEST_JOBS=$AUTOTEST_JOBS
+else
+  # Many tests wait on other processes rather than compute: run a few more than the cores.
+  TEST_JOBS=$(($(nproc) + 2))
+fi
 
 # Installs the Debian packages once per run of a script (nested scripts skip it).
 ensure_deps() {

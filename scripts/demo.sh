@@ -5,7 +5,8 @@
 # fresh /Customer, and atctl, the test controller, runs scripts/demo.atctl in the same
 # namespace: it writes each command into /Customer/testpipe after the previous one's
 # AT_RESULT line, shows the agent's console as it comes and ends with its summary (and
-# a JUnit report, build/host/demo-report.xml). Before it, examples/channel_walk lists and
+# two reports: JUnit, build/host/demo-report.xml, and a page to look at beside it,
+# build/host/demo-report.html). Before it, examples/channel_walk lists and
 # steps through the stored channels of the same television. Everything started is stopped
 # at the end, on Ctrl-C too. Exit status 0 when the walk and every command passed.
 set -euo pipefail
@@ -20,10 +21,10 @@ say() {
 
 # ---- inside the sandbox -----------------------------------------------------------------
 
-# drive <bin dir> <console file> <JUnit file>: starts the agent and runs the demo's
-# script through atctl once the agent reads its pipe.
+# drive <bin dir> <console file> <JUnit file> <HTML file>: starts the agent and runs
+# the demo's script through atctl once the agent reads its pipe.
 drive() {
-  local bin="$1" console="$2" junit="$3"
+  local bin="$1" console="$2" junit="$3" html="$4"
   "$bin/autotest" >>"$console" 2>&1 &
   AGENT=$!
   trap 'kill -TERM "$AGENT" 2>/dev/null; wait "$AGENT" 2>/dev/null || true' EXIT
@@ -39,7 +40,8 @@ drive() {
   done
   cat "$console"
   say "atctl run scripts/demo.atctl"
-  "$bin/atctl" run --console "$console" --timeout "$RESULT_TIMEOUT" --junit "$junit" "$ROOT/scripts/demo.atctl"
+  "$bin/atctl" run --console "$console" --timeout "$RESULT_TIMEOUT" --junit "$junit" --html "$html" \
+    "$ROOT/scripts/demo.atctl"
 }
 
 if [ "${1:-}" = "--drive" ]; then
@@ -66,7 +68,7 @@ cleanup() {
 run_demo() {
   local build="$BUILD_ROOT/host" bin="$BUILD_ROOT/host/bin" status=0
   [ -f "$build/build.ninja" ] || configure_build "$build" >/dev/null
-  cmake --build "$build" --target binderd binderctl tvsim autotest atctl channel_walk
+  cmake --build "$build" --target binderd binderctl tvsim tvsimctl autotest atctl channel_walk
 
   trap cleanup EXIT
   trap 'exit 130' INT
@@ -86,10 +88,11 @@ run_demo() {
   mkdir "$WORK/Customer"
   : >"$WORK/console"
   "$ROOT/scripts/agent-sandbox.sh" "console=ttyS0 autotest=true" "$WORK/Customer" -- \
-    "$BASH" "$ROOT/scripts/demo.sh" --drive "$bin" "$WORK/console" "$build/demo-report.xml" &
+    "$BASH" "$ROOT/scripts/demo.sh" --drive "$bin" "$WORK/console" "$build/demo-report.xml" "$build/demo-report.html" &
   DRIVER=$!
   wait "$DRIVER" || status=$?
   DRIVER=""
+  [ ! -s "$build/demo-report.html" ] || say "the run's report: $build/demo-report.html (open it in a browser)"
   cleanup
   return "$status"
 }

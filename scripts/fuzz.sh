@@ -12,6 +12,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+case "${1:-}" in
+  -h | --help) echo "usage: scripts/fuzz.sh [SECONDS]   (per target, side by side; default 20)"; exit 0 ;;
+esac
 seconds="${1:-20}"
 dir="$BUILD_ROOT/fuzz"
 ensure_deps

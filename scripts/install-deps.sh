@@ -10,6 +10,7 @@ HOST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libxml2-utils
   clang-14 libclang-rt-14-dev util-linux
+  chromium
 )
 ARMHF_PACKAGES=(
   g++-arm-linux-gnueabihf qemu-user

@@ -12,17 +12,19 @@
 
 int main(int argc, char** argv) {
     platform::initConsole();
-    if (argc < 2) {
+    const bool help = argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h");
+    if (argc < 2 || help) {
         fprintf(
-            stderr,
+            help ? stdout : stderr,
             "usage: tvsimctl COMMAND...\n"
             "  event SERVICE CODE [VALUE...]  send an event to every client of SERVICE (tv, scan, player,\n"
             "                                 channel, timer)\n"
             "  clients                        connected clients of each service\n"
             "  clock                          the set's time and clock settings\n"
             "  clock set YYYY-MM-DD hh:mm:ss  set the set's time\n"
-            "  clock advance SECONDS          move the set's time (back, when negative)\n");
-        return 2;
+            "  clock advance SECONDS          move the set's time (back, when negative)\n"
+            "tvsim is reached through the service manager at $BINDER_SOCKET (else /run/binder/socket).\n");
+        return help ? 0 : 2;
     }
     std::string command;
     for (int i = 1; i < argc; ++i) command += std::string(i > 1 ? " " : "") + argv[i];

@@ -23,6 +23,7 @@ public:
     void createPipeFile();
     // One turn of the command loop: reads one chunk of up to 128 bytes from `pipeFile`
     // and hands it to the harness, or pauses one second when there is nothing to hand
-    // over (no writer attached, or the read failed).
+    // over (no writer attached, or the read failed). A read of 0 (the writer closed)
+    // first ends the line the writer left open.
     void receiveCommand(int pipeFile);
 };

@@ -86,9 +86,15 @@ void AT_CmdManager_VEXO::receiveCommand(int pipeFile) {
         count = read(pipeFile, strCommand, sizeof strCommand);
     } while (count < 0 && errno == EINTR);
 
-    // 0: no writer has the pipe open, so the read returns at once. A failed read is no
-    // command either; the pause keeps both from turning into a busy loop.
+    // 0: no writer has the pipe open, so the read returns at once. The writer that was
+    // there has gone, so the line it left open ends here: an empty chunk ends it as a
+    // short one does, and the next writer's bytes start a line of their own. A failed
+    // read is no command and ends nothing. The pause keeps both from turning into a
+    // busy loop.
     if (count <= 0) {
+        if (count == 0) {
+            MainCmdHandler(strCommand, 0);
+        }
         platform::sleepSeconds(1);
         return;
     }

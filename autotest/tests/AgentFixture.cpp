@@ -108,17 +108,27 @@ void Television::start(const std::string& scenario, const std::string& services)
     std::vector<std::string> argv = builtProgram("tvsim");
     argv.insert(argv.end(), {"--scenario", path, "--services", services});
     mProcess = ChildProcess(argv);
-    std::vector<std::string> names;
+    mNames.clear();
     std::stringstream list(services);
-    for (std::string s; std::getline(list, s, ',');) names.push_back(registeredName(s));
+    for (std::string s; std::getline(list, s, ',');) mNames.push_back(registeredName(s));
     ASSERT_TRUE(eventually(
         [&] {
             if (!registered("tvsim.control")) return false;
-            for (const std::string& name : names)
+            for (const std::string& name : mNames)
                 if (!registered(name.c_str())) return false;
             return true;
         },
         20.0));
+}
+
+void Television::kill() {
+    mProcess.kill();
+    mProcess.wait();
+    ASSERT_TRUE(eventually([&] {
+        for (const std::string& name : mNames)
+            if (registered(name.c_str())) return false;
+        return true;
+    }));
 }
 
 namespace {
@@ -154,9 +164,7 @@ AgentTest::Run AgentTest::run(int cmd, int para0) {
     mConsole = &console;
     r.result = mSuite.ProcessATCommand(command);
     mConsole = nullptr;
-    // The timed lock measures the test's stepped clock, which the waiting main thread
-    // moves on by whole seconds: a binder thread that the machine holds up for a few
-    // milliseconds inside a lock then "costs" seconds.
+    // The stepped clock makes the lock's warnings noise (see withoutLockWarnings).
     r.lines = withoutLockWarnings(consoleLines(console.finish()));
     return r;
 }

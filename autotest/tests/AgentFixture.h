@@ -38,8 +38,12 @@ std::vector<std::string> consoleLines(const std::string& text);
 // The lines without the scan tests' waiting lines, whose number follows real time.
 std::vector<std::string> withoutWaiting(std::vector<std::string> lines);
 
-// The lines without the timed lock's "This Function Costs Time" warnings: they tell how
-// long the machine held a thread up inside a lock, not what the agent did.
+// The lines without the timed lock's "This Function Costs Time" warnings. Only for the
+// commands run in this process on the stepped clock (AgentTest::run): the lock measures
+// that clock, which the waiting main thread moves on by whole seconds, so a binder
+// thread held up for a few milliseconds inside a lock "costs" seconds there. Where the
+// real clock runs (the agent as a program) the warnings are kept: they show a lock held
+// for more than two seconds.
 std::vector<std::string> withoutLockWarnings(std::vector<std::string> lines);
 
 // Runs a control command of tvsim (as tvsimctl does) and returns its answer text.
@@ -55,9 +59,12 @@ public:
     // Starts tvsim with `scenario` (JSON, over the built-in one) serving `services`,
     // and waits until they are registered.
     void start(const std::string& scenario = "{}", const std::string& services = kAllServices);
+    // Kills tvsim and waits until its services are no longer registered.
+    void kill();
 
 private:
     std::string mDir;
+    std::vector<std::string> mNames;
     testsupport::ChildProcess mProcess;
 };
 

@@ -17,7 +17,19 @@
 #include <string>
 #include <vector>
 
+#include <binder/IServiceManager.h>
+#include <binder/ProcessState.h>
+#include <channelmanager/IChannelManagerService.h>
+#include <scanmanagerimpl/IScanManagerImplService.h>
+#include <testsupport/FakeService.h>
+#include <utils/String16.h>
+
+#include <climits>
+#include <mutex>
+
 #include "AgentFixture.h"
+#include "FakeChannelManager.h"
+#include "FakeScanManager.h"
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -33,10 +45,10 @@ const std::vector<std::string> kStartLines = {
     "make autotest fifo OK ", "", "*QV*", "ZSTART", "%%QV%%", "Uart Auto Test Start",
     "######auto test loop start##########"};
 
-// The agent's console as lines. A machine under load (the emulated build) may hold the
-// agent up for seconds inside a timed lock, which then says so: those lines are dropped.
+// The agent's console as lines. The agent runs on the real clock, so the timed lock's
+// warnings stay: a lock held for more than two seconds is a finding.
 std::vector<std::string> agentLines(const std::string& text) {
-    return withoutLockWarnings(consoleLines(text));
+    return consoleLines(text);
 }
 
 std::string readFile(const std::string& path) {
@@ -64,8 +76,9 @@ public:
     std::string pipePath() const { return customer() + "/testpipe"; }
     std::string console() const { return readFile(mDir + "/console"); }
 
-    void start(const std::string& cmdline) {
-        const std::vector<std::string> argv = testsupport::sandboxed(cmdline, customer(), builtProgram("autotest"));
+    void start(const std::string& cmdline, const testsupport::SandboxOptions& options = {}) {
+        const std::vector<std::string> argv =
+            testsupport::sandboxed(cmdline, customer(), builtProgram("autotest"), options);
         const std::string consolePath = mDir + "/console";
         mProcess = ChildProcess::fork([argv, consolePath](int, int) {
             int out = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -143,6 +156,10 @@ protected:
     // tvsim with `scenario`, then the agent started and connected to it.
     void startAgent(const std::string& scenario = "{}", const std::string& services = Television::kAllServices) {
         mTelevision.start(scenario, services);
+        startAgentOnly();
+    }
+    // The agent, started on the services registered now.
+    void startAgentOnly() {
         mAgent.start(kTrigger);
         mAgent.openPipe();
     }
@@ -152,13 +169,22 @@ protected:
 };
 
 TEST_F(AgentProcessTest, WithoutTheTriggerTheAgentDoesNothingAtAll) {
-    for (const char* cmdline : {"console=ttyS0 autotest=false", "", "autotest=tru", "AUTOTEST=TRUE"}) {
+    struct Case {
+        const char* cmdline;
+        bool newline;
+    };
+    // The last: an empty file, which has no line to read at all.
+    for (const Case& c : {Case{"console=ttyS0 autotest=false", true}, Case{"", true}, Case{"autotest=tru", true},
+                          Case{"AUTOTEST=TRUE", true}, Case{"", false}}) {
+        SCOPED_TRACE(std::string(c.cmdline) + (c.newline ? " and a newline" : ""));
         Agent agent;
-        agent.start(cmdline);
-        EXPECT_EQ(agent.wait(), 0) << cmdline;
-        EXPECT_EQ(agent.console(), "") << cmdline;
+        testsupport::SandboxOptions options;
+        options.cmdlineNewline = c.newline;
+        agent.start(c.cmdline, options);
+        EXPECT_EQ(agent.wait(), 0);
+        EXPECT_EQ(agent.console(), "");
         struct stat st;
-        EXPECT_NE(stat(agent.pipePath().c_str(), &st), 0) << cmdline;
+        EXPECT_NE(stat(agent.pipePath().c_str(), &st), 0);
     }
 }
 
@@ -187,10 +213,40 @@ TEST_F(AgentProcessTest, WhenNoPipeCanBeMadeTheAgentSaysSoAndKeepsRunning) {
     EXPECT_THAT(agentLines(mAgent.console()), ElementsAreArray(expected));
 }
 
+TEST_F(AgentProcessTest, WhenThePipeCannotBeOpenedTheAgentSaysSoAndEnds) {
+    mTelevision.start();
+    // Nothing can be made in a read-only /Customer, so there is no pipe to open.
+    testsupport::SandboxOptions options;
+    options.customerWritable = false;
+    mAgent.start(kTrigger, options);
+    EXPECT_EQ(mAgent.wait(), 0);
+    std::vector<std::string> expected = kStartLines;
+    expected[0] = "failed to make autotest fifo ";
+    expected.insert(expected.begin() + 1, "failed to chmode! ");
+    expected.insert(expected.end(), {"pipe file open failed! ", "AUTO TEST READ FAIL.........Break"});
+    EXPECT_THAT(agentLines(mAgent.console()), ElementsAreArray(expected));
+}
+
 TEST_F(AgentProcessTest, ASecondControllerIsServedAfterTheFirstClosed) {
     startAgent();
     EXPECT_THAT(mAgent.command("17 44\n"), ElementsAre("get command 17 44", "", "serviceNum=3", "AT_RESULT 17 44 PASS"));
     mAgent.closePipe();
+    mAgent.openPipe();
+    EXPECT_THAT(mAgent.command("17 45\n"), ElementsAre("get command 17 45", "", "serviceNum=4", "AT_RESULT 17 45 PASS"));
+}
+
+TEST_F(AgentProcessTest, ALineLeftOpenByAControllerThatClosedRunsAsItStands) {
+    startAgent();
+    // A full chunk leaves its line open; the writer's close ends it.
+    std::string line = "17 44";
+    line.resize(128, ' ');
+    const size_t from = mAgent.mark();
+    mAgent.write(line);
+    mAgent.closePipe();
+    EXPECT_TRUE(mAgent.waitFor("AT_RESULT ", 30.0, from));
+    EXPECT_THAT(agentLines(mAgent.console().substr(from)),
+                ElementsAre("get command " + line, "serviceNum=3", "AT_RESULT 17 44 PASS"));
+    // The next controller's line is its own.
     mAgent.openPipe();
     EXPECT_THAT(mAgent.command("17 45\n"), ElementsAre("get command 17 45", "", "serviceNum=4", "AT_RESULT 17 45 PASS"));
 }
@@ -246,9 +302,15 @@ TEST_F(AgentProcessTest, WithoutTheScanManagerOnlyItsFailureIsReportedAndTheLoop
     expectedEnd[0] = "Fail to connect to ScanManagerImpl service." + expectedEnd[0];
     ASSERT_GE(lines.size(), expectedEnd.size());
     EXPECT_THAT(std::vector<std::string>(lines.end() - expectedEnd.size(), lines.end()), ElementsAreArray(expectedEnd));
+    // The lookup's lines, and the warning of the lock it held for its three attempts.
+    const testsupport::Pattern lockWarning(R"(^\[Warning\].*,This Function Costs Time \d+\.\d+ s$)");
+    int warnings = 0;
     for (auto line = lines.begin(); line != lines.end() - expectedEnd.size(); ++line) {
-        EXPECT_TRUE(line->find("ScanManagerImpl") != std::string::npos || line->find("[Warning]") == 0) << *line;
+        const bool warning = lockWarning.search(*line);
+        warnings += warning ? 1 : 0;
+        EXPECT_TRUE(line->find("ScanManagerImpl") != std::string::npos || warning) << *line;
     }
+    EXPECT_EQ(warnings, 1);
     EXPECT_EQ(tvsimControl("clients"),
               "tv: 0 client(s)\nplayer: 0 client(s)\nchannel: 0 client(s)\ntimer: 0 client(s)\n");
 }
@@ -423,6 +485,154 @@ TEST_F(AgentProcessTest, ADigitalScanEndsOnStatus8Only) {
                             "u16DataSrvCount = 0", "u16SignalQuality = 0", "u16SignalStrength = 0",
                             "u32CurrFrequency = 474000", "u32UsrData = 0", "Send DTVSCANMANAGER_STOP_SCAN",
                             "###after lock", "AT_RESULT 17 3 PASS"));
+}
+
+}  // namespace
+}  // namespace agenttest
+
+namespace agenttest {
+namespace {
+
+TEST_F(AgentProcessTest, TheSignalTestOfAnotherSourceIsThePlayersAnswer) {
+    startAgent(R"({"inputSource": 23, "unstableSources": [23]})");
+    EXPECT_THAT(mAgent.command("17 2\n"), ElementsAre("get command 17 2", "", kSwitch, "AT_RESULT 17 2 FAIL"));
+    EXPECT_THAT(mAgent.command("17 1 24\n"), ElementsAre("get command 17 1 24", "", kSwitch, "AT_RESULT 17 1 PASS"));
+    EXPECT_THAT(mAgent.command("17 2\n"), ElementsAre("get command 17 2", "", kSwitch, "AT_RESULT 17 2 PASS"));
+}
+
+TEST_F(AgentProcessTest, AChannelManagerThatDiedLeavesNoChannelsToWalk) {
+    // A tvsim of its own, so that it can die alone. Started first: the control object
+    // of the one started later replaces its own.
+    Television channels;
+    channels.start("{}", "channel");
+    startAgent("{}", "tv,scan,player,timer");
+    EXPECT_THAT(mAgent.command("17 45\n"), ElementsAre("get command 17 45", "", "serviceNum=4", "AT_RESULT 17 45 PASS"));
+    channels.kill();
+    EXPECT_THAT(mAgent.command("17 28\n"),
+                ElementsAre("get command 17 28", "", "serviceNum=0", "No service available!!", "AT_RESULT 17 28 FAIL"));
+    EXPECT_THAT(mAgent.command("17 8\n"), ElementsAre("get command 17 8", "", kSwitch, "28", "AT_RESULT 17 8 PASS"));
+}
+
+// Registers `entry` under `name`, served by the binder pool of the test process.
+void serveHere(const char* name, const android::sp<android::IBinder>& entry) {
+    ASSERT_EQ(android::defaultServiceManager()->addService(android::String16(name), entry), android::NO_ERROR);
+    android::ProcessState::self()->startThreadPool();
+}
+
+// A channel manager that answers every count with gChannelCount.
+std::atomic<int32_t> gChannelCount{0};
+
+class CountingChannels : public channelmanagertest::FakeChannelManager {
+public:
+    CountingChannels(testsupport::FakeSessions*, const android::sp<IChannelManagerClient>&) {}
+    int32_t getProgramCount(int32_t programCountType) override {
+        FakeChannelManager::getProgramCount(programCountType);
+        return gChannelCount;
+    }
+};
+
+TEST_F(AgentProcessTest, AChannelCountNoListHoldsFailsTheSignalTest) {
+    mTelevision.start("{}", "tv,scan,player,timer");
+    serveHere("zorva.channelManager",
+              new testsupport::FakeEntry<BnChannelManagerService, IChannelManager, IChannelManagerClient,
+                                         CountingChannels>(false));
+    startAgentOnly();
+    for (int32_t count : {65536, INT_MAX}) {
+        gChannelCount = count;
+        const std::string counted = "serviceNum=" + std::to_string(count);
+        EXPECT_THAT(mAgent.command("17 28\n"),
+                    ElementsAre("get command 17 28", "", counted, counted + " is more than a channel list holds (65535)",
+                                "AT_RESULT 17 28 FAIL"));
+    }
+}
+
+// A scan manager that keeps the arguments of the calls that carry the agent's fixed
+// scan values, and answers setScanParam with gScanParamResult.
+std::mutex gScanMutex;
+std::vector<std::string> gScanCalls;
+std::atomic<bool> gScanParamResult{true};
+
+class RecordingScans : public scantest::FakeScanManager {
+public:
+    RecordingScans(testsupport::FakeSessions*, const android::sp<IScanManagerImplClient>&) {}
+    bool setAutoTuningStart(int32_t eventIntervalMs, int32_t frequencyStart, int32_t frequencyEnds,
+                            int32_t autoScanState) override {
+        record(testsupport::describeCall("setAutoTuningStart", eventIntervalMs, frequencyStart, frequencyEnds,
+                                         autoScanState));
+        return true;
+    }
+    bool setScanParam(int16_t symbolRate, int32_t enConstellation, int32_t nitFrequency, int32_t endFrequncy,
+                      int16_t networkID, bool bEnPersistNitCableInfo) override {
+        record(testsupport::describeCall("setScanParam", symbolRate, enConstellation, nitFrequency, endFrequncy,
+                                         networkID, bEnPersistNitCableInfo));
+        return gScanParamResult;
+    }
+
+private:
+    static void record(const std::string& call) {
+        std::lock_guard<std::mutex> guard(gScanMutex);
+        gScanCalls.push_back(call);
+    }
+};
+
+std::vector<std::string> takeScanCalls() {
+    std::lock_guard<std::mutex> guard(gScanMutex);
+    return std::move(gScanCalls);
+}
+
+class AgentScanTest : public AgentProcessTest {
+protected:
+    // tvsim on `route` without its scan manager, the recording one in its place.
+    void startWithRecordingScans(int route) {
+        mTelevision.start(R"({"route": )" + std::to_string(route) + "}", "tv,player,channel,timer");
+        serveHere("zorva.ScanManagerImpl",
+                  new testsupport::FakeEntry<BnScanManagerImplService, IScanManagerImpl, IScanManagerImplClient,
+                                             RecordingScans>(false));
+        startAgentOnly();
+    }
+    // Runs a scan command; its end is the report `end` of the player, sent once the
+    // agent waits. The console lines without the waiting ones.
+    std::vector<std::string> scanEndedBy(const std::string& command, const char* waiting, const std::string& end) {
+        const size_t from = mAgent.mark();
+        mAgent.write(command);
+        EXPECT_TRUE(mAgent.waitFor(waiting, 30.0, from));
+        tvsimControl("event player " + end);
+        EXPECT_TRUE(mAgent.waitFor("AT_RESULT ", 30.0, from));
+        return withoutWaiting(agentLines(mAgent.console().substr(from)));
+    }
+};
+
+const char* const kDtvEnd = "5 8 69 100 0 0 0 0 0 858000 0 0";
+const std::vector<std::string> kDtvEndLines = {
+    "enScanStatus = 8",       "u8CurrRFCh = 69",         "u8ScanPercentageNum = 100", "u16DTVSrvCount = 0",
+    "u16RadioSrvCount = 0",   "u16DataSrvCount = 0",     "u16SignalQuality = 0",      "u16SignalStrength = 0",
+    "u32CurrFrequency = 858000", "u32UsrData = 0"};
+
+TEST_F(AgentScanTest, ACableScanSetsTheFixedCableParametersAndGoesOnWhenTheyAreRefused) {
+    startWithRecordingScans(1);
+    for (bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken" : "refused");
+        gScanParamResult = taken;
+        std::vector<std::string> expected = {"get command 17 3 9", "", kSwitch, "Send DVBSCANMANAGER_SET_SCAN_PARAM"};
+        if (!taken) expected.push_back("setScanParam Failed");
+        expected.insert(expected.end(), {"Send DTVSCANMANAGER_START_FULL_SCAN", "###before lock"});
+        expected.insert(expected.end(), kDtvEndLines.begin(), kDtvEndLines.end());
+        expected.insert(expected.end(), {"Send DTVSCANMANAGER_STOP_SCAN", "###after lock", "AT_RESULT 17 3 PASS"});
+        EXPECT_THAT(scanEndedBy("17 3 9\n", "DTV Scan Waiting Event...", kDtvEnd), ElementsAreArray(expected));
+        // Symbol rate 6875, QAM64, no NIT or end frequency, no network, nothing kept.
+        EXPECT_THAT(takeScanCalls(), ElementsAre("setScanParam(6875,2,0,0,0,0)"));
+    }
+}
+
+TEST_F(AgentScanTest, AnAnalogueScanSweepsTheFixedBand) {
+    startWithRecordingScans(0);
+    EXPECT_THAT(scanEndedBy("17 4 9\n", "ATV Scan Waiting Event...", "3 100 876250 4 4 0 0"),
+                ElementsAre("get command 17 4 9", "", kSwitch, "Send ATVSCANMANAGER_AUTO_TUNING_START", "###before lock",
+                            "u8Percent = 100", "u32FrequencyKHz = 876250", "u16ScannedChannelNum = 4",
+                            "u16CurScannedChannel = 4", "bIsScaningEnable = 0", "Send ATVSCANMANAGER_AUTO_TUNING_END",
+                            "###after lock", "AT_RESULT 17 4 PASS"));
+    // Reports every 500000 ms from 45200 kHz to 876250 kHz, scan state 0.
+    EXPECT_THAT(takeScanCalls(), ElementsAre("setAutoTuningStart(500000,45200,876250,0)"));
 }
 
 }  // namespace

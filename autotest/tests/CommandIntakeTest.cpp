@@ -103,6 +103,21 @@ TEST_F(CommandIntakeTest, WithoutAWriterNothingIsHandedOverAndTheLoopPausesOneSe
     EXPECT_TRUE(mSuite.mCommands.empty());
 }
 
+TEST_F(CommandIntakeTest, TheWritersCloseEndsTheLineItLeftOpen) {
+    std::string line = "17 44";
+    line.resize(128, ' ');
+    write(line);
+    closeWriter();
+    EXPECT_THAT(turn(), ElementsAre("get command " + line));
+    EXPECT_TRUE(mSuite.mCommands.empty());
+    // The read of 0: the open line runs, then the pause.
+    EXPECT_THAT(turn(), ElementsAre("AT_RESULT 17 44 PASS"));
+    ASSERT_EQ(mSuite.mCommands.size(), 1u);
+    EXPECT_EQ(mSuite.mCommands[0].iCmd, 44);
+    EXPECT_EQ(mSuite.mCommands[0].pnCmdPara[0], 0);
+    EXPECT_EQ(mClock.sleptMicros(), 1000000u);
+}
+
 TEST_F(CommandIntakeTest, AFailedReadIsNoCommandAndPausesOneSecond) {
     // The write end cannot be read: the read fails with a negative count.
     EXPECT_THAT(turn(mPipe[1]), ElementsAre());

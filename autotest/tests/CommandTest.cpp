@@ -96,5 +96,34 @@ TEST_F(CommandTest, CommandsTheSuiteDoesNotRunFailAtOnceAndSilently) {
     EXPECT_EQ(mClock.sleptMicros(), 0u);
 }
 
+// Keeps the frequency that command 12 hands to the analogue manual tuning.
+class ManualTuningSuite : public TestSuite_Direct_Cmd_VEXO {
+public:
+    bool StartATVManualTuning(unsigned int intFrequency) override {
+        frequencies.push_back(intFrequency);
+        return TestSuite_Direct_Cmd_VEXO::StartATVManualTuning(intFrequency);
+    }
+    std::vector<unsigned int> frequencies;
+};
+
+TEST(ManualTuningCommand, Command12TunesItsParameterTimes1000AndFails) {
+    struct Case {
+        int para0;
+        unsigned int frequency;
+    };
+    // Taken as unsigned: the product wraps rather than overflows.
+    const Case cases[] = {{48250, 48250000u}, {0, 0u}, {5000000, 705032704u}, {-1, 4294966296u}};
+    for (const Case& c : cases) {
+        ManualTuningSuite suite;
+        AT_CMD command = {};
+        command.iCmdType = EN_AUTO_TEST_CMD_TYPE_DIRECT_CMD;
+        command.iCmd = EN_AUTO_TEST_DIRECT_CMD_ATV_DIRECT_SCAN;
+        command.pnCmdPara[0] = c.para0;
+        std::string console = testsupport::captureStdout([&] { EXPECT_FALSE(suite.ProcessATCommand(command)); });
+        EXPECT_EQ(console, "") << c.para0;
+        EXPECT_THAT(suite.frequencies, ElementsAre(c.frequency)) << c.para0;
+    }
+}
+
 }  // namespace
 }  // namespace agenttest

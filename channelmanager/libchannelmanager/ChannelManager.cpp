@@ -33,6 +33,10 @@ void ChannelManager::PostEvent_KvServiceDeadth(int32_t nEvt, int32_t ext1, int32
     post(&ChannelManagerListener::PostEvent_KvServiceDeadth, nEvt, ext1, ext2);
 }
 
+void ChannelManager::binderDied(const wp<IBinder>&) {
+    serviceDied();
+}
+
 void ChannelManager::addProgramToFavorite(int32_t favoriteId, int32_t programNo, int16_t programType,
                                           int32_t programId) {
     if (sp<IChannelManager> cm = main())

@@ -16,6 +16,7 @@
 #include <testsupport/LookupLines.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
+#include <testsupport/VtableSlot.h>
 
 #include <functional>
 #include <memory>
@@ -331,6 +332,20 @@ TEST_F(ChannelManagerClientTest, AbsentServiceIsAskedForThreeTimes) {
     EXPECT_THAT(lookup.others, ElementsAre());
     EXPECT_GT(lookup.lockSeconds, 2);
     EXPECT_GE(clock.sleptMicros(), 1000000u);  // the two half-second pauses at least
+}
+
+// ---- layout ----
+
+// The class's virtual operations, by slot: the callback, the bases' two, the death
+// event and binderDied last; the forwarding operations are ordinary members.
+TEST(ChannelManagerLayout, DeathEventThenBinderDiedOccupyTheLastSlots) {
+#define S(op) TESTSUPPORT_SLOT(ChannelManager, op)
+    testsupport::expectConsecutiveSlots({S(PostEvent_Template), S(queryLocalInterface), S(onTransact),
+                                         S(PostEvent_KvServiceDeadth), S(binderDied)});
+    for (const testsupport::Slot& s : {S(getProgramCount), S(changeToFirstService), S(getProgramInfoById)}) {
+        EXPECT_EQ(s.slot, -1) << s.name;
+    }
+#undef S
 }
 
 }  // namespace

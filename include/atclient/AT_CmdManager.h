@@ -6,7 +6,9 @@
 // integers separated by spaces, tabs or commas, each line ended by "\n" (a "\r"
 // before it is ignored); missing parameters are 0. Several lines in one chunk run in
 // order; a line split across chunks is joined, and a chunk shorter than 128 bytes
-// ends the line it leaves open. A bad line (not numbers, more than 16 parameters,
+// ends the line it leaves open. The end of the input (a read of 0: the writer closed)
+// is handed over as a chunk of 0 bytes, so it ends the open line too, which then runs
+// like any other. A bad line (not numbers, more than 16 parameters,
 // longer than 1024 bytes) is refused with one console line starting "AT: " and
 // nothing is run. After every command that ran, the log gets
 // "AT_RESULT TYPE CMD PASS" or "AT_RESULT TYPE CMD FAIL" (FAIL also when no suite is
@@ -32,7 +34,7 @@ public:
     // printf-style WriteLog(text, false).
     virtual void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Reads chunks of up to 128 bytes from standard input and hands each to
-    // MainCmdHandler until the input ends.
+    // MainCmdHandler until the input ends, which ends its last line.
     virtual void CmdReceiver();
     virtual ~AT_CmdManager();
     // The registry Start() uses: AT_TestSuiteManager::m_instance, first creating a

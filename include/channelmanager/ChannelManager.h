@@ -50,6 +50,9 @@ public:
 
     void PostEvent_Template(int32_t nEvt, int32_t ext1, int32_t ext2) override;
     virtual void PostEvent_KvServiceDeadth(int32_t nEvt, int32_t ext1, int32_t ext2);
+    // The main interface died: clears the connection and posts PostEvent_KvServiceDeadth.
+    // Declared after the class's other virtual operations, so that it takes the last slot.
+    void binderDied(const android::wp<android::IBinder>& who) override;
 
     void addProgramToFavorite(int32_t favoriteId, int32_t programNo, int16_t programType, int32_t programId);
     bool changeToFirstService(int32_t enInputType, int32_t enServiceType);

@@ -41,16 +41,22 @@ struct stHbbtvEventInfo {
 // 26) stands for an object of the caller's: the record, or the uint32_t that a value
 // event sends. On a 32-bit target ext1 is the object's address. On a wider target it
 // is the low 32 bits of the address, and the address itself sits in a slot of the
-// thread, one per type: playerEventArg fills it on the sending side, the stub for the
-// length of the operation on the receiving side, and the accessors give the object
-// only for an ext1 that matches it. The wire carries the record's fields (or the
-// value), never the address, so both kinds of target talk to each other.
+// thread, one per type. A PlayerEventArg fills the slot for its own lifetime and then
+// gives the slot back as it found it: on the sending side playerEventArg makes one,
+// on the receiving side the stub holds one while the operation runs, and the
+// accessors give the object only for an ext1 that matches the slot. The wire carries
+// the record's fields (or the value), never the address, so both kinds of target
+// talk to each other.
 //
 // Sending, on any target:
 //     client->PostEvent_DtvAutoTuning(playerEventArg(record), ext2);
-// The proxy reads the object as it builds the parcel, so the object must outlive the
-// call (a temporary made in the call's own expression does). An ext1 of 0 (and, on a
-// wider target, any ext1 that stands for nothing) sends a record of zeros or the value 0.
+// The argument stands for the record until the end of the full expression, so one
+// expression may post one record to several clients; a named PlayerEventArg stands
+// for it until the end of its scope. The proxy reads the object as it builds the
+// parcel, so the object must outlive the argument (a temporary made in the call's own
+// expression does). An ext1 of 0 (and, on a wider target, any ext1 that stands for
+// nothing, such as one kept as a plain int32_t after its argument ended) sends a
+// record of zeros or the value 0.
 //
 // Receiving, in the operation (or in the listener it forwards to):
 //     if (const stDtvEventScan* scan = dtvScanRecord(ext1)) ...
@@ -58,10 +64,30 @@ struct stHbbtvEventInfo {
 // needed later, and never keep the pointer or hand ext1 to another thread. On a wider
 // target the accessors give null for an ext1 that does not belong to the call running
 // on this thread.
-int32_t playerEventArg(const stAtvEventScan& record);
-int32_t playerEventArg(const stDtvEventScan& record);
-int32_t playerEventArg(const stHbbtvEventInfo& record);
-int32_t playerEventArg(const uint32_t& value);
+class PlayerEventArg {
+public:
+    explicit PlayerEventArg(const stAtvEventScan& record);
+    explicit PlayerEventArg(const stDtvEventScan& record);
+    explicit PlayerEventArg(const stHbbtvEventInfo& record);
+    explicit PlayerEventArg(const uint32_t& value);
+    ~PlayerEventArg();
+    PlayerEventArg(const PlayerEventArg&) = delete;
+    PlayerEventArg& operator=(const PlayerEventArg&) = delete;
+
+    operator int32_t() const { return mExt1; }
+
+private:
+    PlayerEventArg(const void*& slot, const void* object);
+
+    const void** mSlot;
+    const void* mOuter;  // the slot's content before, given back at the end
+    int32_t mExt1;
+};
+
+PlayerEventArg playerEventArg(const stAtvEventScan& record);
+PlayerEventArg playerEventArg(const stDtvEventScan& record);
+PlayerEventArg playerEventArg(const stHbbtvEventInfo& record);
+PlayerEventArg playerEventArg(const uint32_t& value);
 
 const stAtvEventScan* atvScanRecord(int32_t ext1);
 const stDtvEventScan* dtvScanRecord(int32_t ext1);

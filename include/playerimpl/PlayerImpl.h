@@ -308,6 +308,9 @@ public:
     virtual bool isAnyHbbTVApplicationRunning();
     virtual bool hbbtvKeyHandler(uint32_t keycode);
     virtual void setCookiesEnabledAttribute();
+    // The main interface died: clears the connection and posts PostEvent_KvServiceDeadth.
+    // Declared after the class's other virtual operations, so that it takes the last slot.
+    void binderDied(const android::wp<android::IBinder>& who) override;
 
 private:
     friend class servicekit::ServiceClient<PlayerImpl, PlayerImplTraits>;

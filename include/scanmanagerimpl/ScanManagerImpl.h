@@ -100,6 +100,9 @@ public:
     virtual bool setRegion(android::String8 countryCode, int16_t primaryRegion, int16_t secondaryRegion,
                            int16_t tertiary);
     virtual bool setDvbsScanParam(const android::Parcel& request, android::Parcel* reply);
+    // The main interface died: clears the connection and posts PostEvent_KvServiceDeadth.
+    // Declared after the class's other virtual operations, so that it takes the last slot.
+    void binderDied(const android::wp<android::IBinder>& who) override;
     void setDebugMode(bool mode);
 
 private:

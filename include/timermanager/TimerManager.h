@@ -78,6 +78,9 @@ public:
     void PostEvent_Power(int32_t nEvt, int32_t ext1, int32_t ext2) override;
     void PostEvent_SystemClkChg(int32_t nEvt, int32_t ext1, int32_t ext2) override;
     virtual void PostEvent_KvServiceDeadth(int32_t nEvt, int32_t ext1, int32_t ext2);
+    // The main interface died: clears the connection and posts PostEvent_KvServiceDeadth.
+    // Declared after the class's other virtual operations, so that it takes the last slot.
+    void binderDied(const android::wp<android::IBinder>& who) override;
 
     int32_t addEpgEvent(EPG_EVENT_TIMER_INFO stEPGEvent);
     void cancelEpgTimerEvent(int32_t timeActing, bool checkEndTime);

@@ -56,8 +56,9 @@ public:
 
     // The entry interface, looked up under mLock (at most three attempts); null on failure.
     static android::sp<ITvManagerService> getTvManagerService();
-    // A new object connected as the service's callback, or null. The object is kept
-    // as the one linked for the main interface's death.
+    // A new object connected as the service's callback, or null (also when the main
+    // interface died before the object could be linked to its death). The object is
+    // kept as the one linked for the main interface's death.
     static android::sp<TvManager> connect();
     static void disconnect();
     // The main interface, connecting first when there is none; may be null.

@@ -72,6 +72,9 @@ void AT_CmdManager::CmdReceiver() {
         if (n < 0 && errno == EINTR) {
             continue;
         }
+        if (n == 0) {
+            MainCmdHandler(chunk, 0);  // the end of the input ends its last line
+        }
         if (n <= 0) {
             return;
         }

@@ -20,15 +20,13 @@ namespace {
 
 // The object the calling thread's current event argument of type T stands for.
 template <class T>
-const T*& slot() {
-    static thread_local const T* current = nullptr;
+const void*& slot() {
+    static thread_local const void* current = nullptr;
     return current;
 }
 
-template <class T>
-int32_t argumentFor(const T& object) {
-    slot<T>() = &object;
-    return int32_t(uint32_t(uintptr_t(&object)));
+int32_t low32(const void* address) {
+    return int32_t(uint32_t(uintptr_t(address)));
 }
 
 template <class T>
@@ -36,8 +34,8 @@ const T* objectFor(int32_t ext1) {
     if constexpr (sizeof(void*) <= sizeof(int32_t)) {
         return reinterpret_cast<const T*>(uintptr_t(uint32_t(ext1)));
     } else {
-        const T* current = slot<T>();
-        return current != nullptr && int32_t(uint32_t(uintptr_t(current))) == ext1 ? current : nullptr;
+        const void* current = slot<T>();
+        return current != nullptr && low32(current) == ext1 ? static_cast<const T*>(current) : nullptr;
     }
 }
 
@@ -56,8 +54,8 @@ void sendValueEvent(BpPlayerImplClient* proxy, uint32_t code, int32_t ext1, int3
 }
 
 // Rebuilds the record (missing fields read as zero) and calls the operation with its
-// argument; the record and the slot's earlier content (a call further out on this
-// thread) are given back when the operation returns.
+// argument; the argument gives the slot back (to a call further out on this thread)
+// when the operation returns.
 template <class T>
 status_t serveRecordEvent(BnPlayerImplClient* stub, void (IPlayerImplClient::*operation)(int32_t, int32_t),
                           const Parcel& data) {
@@ -65,25 +63,37 @@ status_t serveRecordEvent(BnPlayerImplClient* stub, void (IPlayerImplClient::*op
     T record{};
     servicekit::get(data, record);
     const int32_t ext2 = data.readInt32();
-    const T* outer = slot<T>();
-    (stub->*operation)(argumentFor(record), ext2);
-    slot<T>() = outer;
+    const PlayerEventArg ext1(record);
+    (stub->*operation)(ext1, ext2);
     return NO_ERROR;
 }
 
 }  // namespace
 
-int32_t playerEventArg(const stAtvEventScan& record) {
-    return argumentFor(record);
+PlayerEventArg::PlayerEventArg(const void*& slot, const void* object)
+    : mSlot(&slot), mOuter(slot), mExt1(low32(object)) {
+    slot = object;
 }
-int32_t playerEventArg(const stDtvEventScan& record) {
-    return argumentFor(record);
+PlayerEventArg::PlayerEventArg(const stAtvEventScan& record) : PlayerEventArg(slot<stAtvEventScan>(), &record) {}
+PlayerEventArg::PlayerEventArg(const stDtvEventScan& record) : PlayerEventArg(slot<stDtvEventScan>(), &record) {}
+PlayerEventArg::PlayerEventArg(const stHbbtvEventInfo& record)
+    : PlayerEventArg(slot<stHbbtvEventInfo>(), &record) {}
+PlayerEventArg::PlayerEventArg(const uint32_t& value) : PlayerEventArg(slot<uint32_t>(), &value) {}
+PlayerEventArg::~PlayerEventArg() {
+    *mSlot = mOuter;
 }
-int32_t playerEventArg(const stHbbtvEventInfo& record) {
-    return argumentFor(record);
+
+PlayerEventArg playerEventArg(const stAtvEventScan& record) {
+    return PlayerEventArg(record);
 }
-int32_t playerEventArg(const uint32_t& value) {
-    return argumentFor(value);
+PlayerEventArg playerEventArg(const stDtvEventScan& record) {
+    return PlayerEventArg(record);
+}
+PlayerEventArg playerEventArg(const stHbbtvEventInfo& record) {
+    return PlayerEventArg(record);
+}
+PlayerEventArg playerEventArg(const uint32_t& value) {
+    return PlayerEventArg(value);
 }
 
 const stAtvEventScan* atvScanRecord(int32_t ext1) {

@@ -96,6 +96,10 @@ void PlayerImpl::PostEvent_Emerency_Alert(int32_t ext1, int32_t ext2) { post(&Pl
 void PlayerImpl::PostEvent_DtvChannelInfoUpdate(int32_t ext1, int32_t ext2) { post(&PlayerImplListener::PostEvent_DtvChannelInfoUpdate, ext1, ext2); }
 void PlayerImpl::PostEvent_KvServiceDeadth(int32_t ext1, int32_t ext2) { post(&PlayerImplListener::PostEvent_KvServiceDeadth, ext1, ext2); }
 
+void PlayerImpl::binderDied(const wp<IBinder>&) {
+    serviceDied();
+}
+
 bool PlayerImpl::startPcModeAtuoTune() { return forward(main(), false, &IPlayerImpl::startPcModeAtuoTune); }
 bool PlayerImpl::closeTeletext() { return forward(main(), false, &IPlayerImpl::closeTeletext); }
 bool PlayerImpl::stopCc() { return forward(main(), false, &IPlayerImpl::stopCc); }

@@ -15,13 +15,19 @@
 #include <testsupport/LookupLines.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
+#include <testsupport/VtableSlot.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -374,6 +380,47 @@ TEST_F(PlayerClientTest, EventsWithTheirRecordsReachOnlyAnInstalledListener) {
                             "notify(3,-1,65536)", "PostEvent_OPRefreshQuery(6,9)"));
 }
 
+// Holds each digital scan event until two are being handled at once, then reads the
+// record through the accessor.
+class MeetingListener : public RecordingListener {
+public:
+    void PostEvent_DtvAutoTuning(int32_t ext1, int32_t ext2) override {
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            ++mInside;
+            mChanged.notify_all();
+            met = mChanged.wait_for(lock, std::chrono::seconds(10), [&] { return mInside >= 2; });
+        }
+        RecordingListener::PostEvent_DtvAutoTuning(ext1, ext2);
+    }
+    std::atomic<bool> met{false};
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    int mInside = 0;
+};
+
+// Two record events handled on two pool threads at once: each handler finds its own
+// record behind its ext1.
+TEST_F(PlayerClientTest, RecordEventsOnTwoPoolThreadsAtOnceEachReadTheirOwnRecord) {
+    startService();
+    sp<PlayerImpl> client = PlayerImpl::connect();
+    ASSERT_NE(client, nullptr);
+    sp<MeetingListener> listener = new MeetingListener();
+    client->setListener(listener);
+    std::thread other([&] {
+        sendEvent(*client, IPlayerImplClient::EVENT_DTV_AUTO_TUNING_SCAN_INFO, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    });
+    sendEvent(*client, IPlayerImplClient::EVENT_DTV_AUTO_TUNING_SCAN_INFO,
+              {8, 34, 100, 12, 3, 1, 65535, 80, 474000, -1, 0});
+    other.join();
+    EXPECT_TRUE(listener->met);
+    EXPECT_THAT(listener->events(),
+                testing::UnorderedElementsAre("PostEvent_DtvAutoTuning({1,2,3,4,5,6,7,8,9,10},11)",
+                                              "PostEvent_DtvAutoTuning({8,34,100,12,3,1,65535,80,474000,4294967295},0)"));
+}
+
 TEST_F(PlayerClientTest, ServiceDeathIsPostedOnceAndLeavesTheClientNeutral) {
     startService();
     sp<PlayerImpl> client = PlayerImpl::connect();
@@ -428,30 +475,12 @@ TEST_F(PlayerClientTest, AbsentServiceIsAskedForThreeTimes) {
 
 // ---- layout ----
 
-// The vtable slot of a virtual member function, read from its member pointer: the
-// Itanium C++ ABI keeps the slot's byte offset plus one; its ARM variant keeps the
-// offset itself and marks a virtual function in the adjustment's low bit.
-template <class M>
-long slotOf(M member) {
-    struct {
-        uintptr_t ptr;
-        ptrdiff_t adj;
-    } rep;
-    static_assert(sizeof rep == sizeof member, "member pointer layout");
-    std::memcpy(&rep, &member, sizeof rep);
-#if defined(__arm__) || defined(__aarch64__)
-    return (rep.adj & 1) ? long(rep.ptr / sizeof(void*)) : -1;
-#else
-    return (rep.ptr & 1) ? long((rep.ptr - 1) / sizeof(void*)) : -1;
-#endif
-}
-
 // Code built against the listener calls its operations by slot: the death event sits
 // between PostEvent_EpgUpdateList and PostEvent_4k2kHDMIDisablePip.
 TEST(PlayerImplListenerLayout, OperationsOccupyTheirSlotsInOrder) {
     using L = PlayerImplListener;
     using TwoArgs = void (L::*)(int32_t, int32_t);
-    EXPECT_EQ(slotOf(&L::notify), 0);
+    EXPECT_EQ(testsupport::slotOf(&L::notify), 0);
     const TwoArgs order[] = {
         &L::PostEvent_ChannelNameReady, &L::PostEvent_AtvAutoTuning, &L::PostEvent_ManualTuning,
         &L::PostEvent_DtvAutoTuning, &L::PostEvent_ProgramInfoReady, &L::PostEvent_SignalLock,
@@ -474,18 +503,172 @@ TEST(PlayerImplListenerLayout, OperationsOccupyTheirSlotsInOrder) {
         &L::PostEvent_OPRefreshQuery, &L::PostEvent_OPServiceList, &L::PostEvent_ExitOPServiceList,
         &L::PostEvent_Emerency_Alert, &L::PostEvent_DtvChannelInfoUpdate,
     };
-    for (size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(slotOf(order[i]), long(i + 1)) << "operation " << i + 1;
+    for (size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(testsupport::slotOf(order[i]), long(i + 1)) << "operation " << i + 1;
 }
 
-// The client adds its death event first, then the forwarding operations in the main
-// interface's order.
-TEST(PlayerImplListenerLayout, TheClientsOwnOperationsFollowItsDeathEvent) {
-    const long death = slotOf(&PlayerImpl::PostEvent_KvServiceDeadth);
-    ASSERT_GE(death, 0);
-    EXPECT_EQ(slotOf(&PlayerImpl::startPcModeAtuoTune), death + 1);
-    EXPECT_EQ(slotOf(&PlayerImpl::switchDtvRoute), death + 61);
-    EXPECT_EQ(slotOf(&PlayerImpl::setCountry), death + 64);
-    EXPECT_EQ(slotOf(&PlayerImpl::setCookiesEnabledAttribute), death + 131);
+// The client adds its death event after the events it overrides, then the forwarding
+// operations in the main interface's declaration order, and binderDied last.
+TEST(PlayerImplLayout, EventsThenDeathEventForwardingOperationsAndBinderDiedLast) {
+#define S(op) TESTSUPPORT_SLOT(PlayerImpl, op)
+    testsupport::expectConsecutiveSlots({
+        S(notify), S(PostEvent_ChannelNameReady), S(PostEvent_AtvAutoTuning), S(PostEvent_ManualTuning),
+        S(PostEvent_DtvAutoTuning), S(PostEvent_ProgramInfoReady), S(PostEvent_SignalLock),
+        S(PostEvent_SignalUnlock), S(PostEvent_PopupDialog), S(PostEvent_ScreenSaverMode),
+        S(PostEvent_CiLoadCredentialFail), S(PostEvent_EpgTimerSimulcast), S(PostEvent_HbbtvStatusMode),
+        S(PostEvent_Mheg5StatusMode), S(PostEvent_Mheg5ReturnKey), S(PostEvent_OadHandler),
+        S(PostEvent_OadDownload), S(PostEvent_PvrPlaybackTime), S(PostEvent_PvrPlaybackSpeedChange),
+        S(PostEvent_PvrRecordTime), S(PostEvent_PvrRecordSize), S(PostEvent_PvrRecordStop),
+        S(PostEvent_PvrPlaybackStop), S(PostEvent_PvrPlaybackBegin), S(PostEvent_PvrTimeshiftBefore),
+        S(PostEvent_PvrTimeshiftAfter), S(PostEvent_OverRun), S(PostEvent_UsbRemoved),
+        S(PostEvent_CiPlusProtection), S(PostEvent_ParentalControl), S(PostEvent_AlwaysTimeshiftProgramReady),
+        S(PostEvent_AlwaysTimeShiftProgramNotReady), S(PostEvent_PvrCiPlusRetentionLimit),
+        S(PostEvent_AutoUpdateScan), S(PostEvent_TsChange), S(PostEvent_PopupScanDialogLossSignal),
+        S(PostEvent_PopupScanDialogNewMultiplex), S(PostEvent_PopupScanDialogFreqChange),
+        S(PostEvent_RctPresence), S(PostEvent_ChangeTtxStatus), S(PostEvent_PriComponentMissing),
+        S(PostEvent_AudioModeChange), S(PostEvent_Mheg5EventHandler), S(PostEvent_OadTimeOut),
+        S(PostEvent_GingaStatusMode), S(PostEvent_HbbtvEvent), S(PostEvent_EpgUpdateList),
+        S(PostEvent_4k2kHDMIDisablePip), S(PostEvent_4k2kHDMIDisablePop), S(PostEvent_4k2kHDMIDisableDualView),
+        S(PostEvent_4k2kHDMIDisableTravelingMode), S(PostEvent_OPRefreshQuery), S(PostEvent_OPServiceList),
+        S(PostEvent_ExitOPServiceList), S(PostEvent_Emerency_Alert), S(PostEvent_DtvChannelInfoUpdate),
+    });
+    // clang-format off
+    testsupport::expectConsecutiveSlots({
+        S(PostEvent_KvServiceDeadth),
+        S(startPcModeAtuoTune),
+        S(closeTeletext),
+        S(stopCc),
+        S(getAspectRatio),
+        S(getPhaseRange),
+        S(getVideoInfo),
+        S(getVideoStandard),
+        S(getVideoStandardDetectionState),
+        S(doesCcExist),
+        S(isHdmiMode),
+        S(isSignalStable),
+        S(hasTeletextSignal),
+        S(hasTeletextClockSignal),
+        S(isTeletextDisplayed),
+        S(isTeletextSubtitleChannel),
+        S(openTeletext),
+        S(sendTeletextCommand),
+        S(openPAT),
+        S(setHPosition),
+        S(setPhase),
+        S(setSize),
+        S(setVPosition),
+        S(startCc),
+        S(setMirror),
+        S(disableAutoScartOut),
+        S(enableAutoScartOut),
+        S(sendMheg5Command),
+        S(sendMheg5IcsCommand),
+        S(isMheg5Running),
+        S(initOfflineDetection),
+        S(detectInputSource),
+        S(setHDMIGPIO),
+        S(setCcMode),
+        S(getCcMode),
+        S(getAirChannelType),
+        S(getStatus),
+        S(exitPreviewCC),
+        S(createPreviewCCWindow),
+        S(drawPreviewCC),
+        S(disableAft),
+        S(enableAft),
+        S(initAtvVif),
+        S(isAftEnabled),
+        S(saveAtvProgram),
+        S(setChannelChangeFreezeMode),
+        S(StartAutoStandardDetection),
+        S(ForceVideoStandard),
+        S(getAudioInfo),
+        S(getRfInfo),
+        S(playCurrentProgram),
+        S(setManualTuneByFreq),
+        S(setManualTuneByRf),
+        S(changeManualScanRF),
+        S(switchAudioTrack),
+        S(setAudioMode),
+        S(getCurrentMuxInfo),
+        S(getDtvRouteCount),
+        S(getMuxInfoByProgramNumber),
+        S(setDtvRoute),
+        S(setFavoriteRegion),
+        S(switchDtvRoute),
+        S(unlockChannel),
+        S(getCountryCode),
+        S(setCountry),
+        S(setParental),
+        S(getLanguageCode),
+        S(enableAutoClock),
+        S(disableAutoClock),
+        S(getMheg5PfgContent),
+        S(setTimeZone),
+        S(setDebugMode),
+        S(getCurrentSignalInformation),
+        S(getNitFrequencyByDtvRegion),
+        S(getChinaDvbcRegion),
+        S(setChinaDvbcRegion),
+        S(getAntennaType),
+        S(autostartApplication),
+        S(startApplication),
+        S(stopApplication),
+        S(enableGinga),
+        S(disableGigna),
+        S(isGingaEnabled),
+        S(isGingaRunning),
+        S(processKey),
+        S(getGingaApps),
+        S(setCurrentEventStatus),
+        S(getCurrentEventStatus),
+        S(setVChipGuideline),
+        S(setEasProgressDone),
+        S(setEasAudioDesired),
+        S(getEasProgressSatus),
+        S(getEASInProgress),
+        S(getCurrentVChipBlockStatus),
+        S(enterPassToUnlockUnratedByUser),
+        S(enterPassToUnlockByUser),
+        S(getCurrentRatingInformation),
+        S(setAudioMute),
+        S(getRrtInformation),
+        S(setAntennaType),
+        S(getDTVDemodVersion),
+        S(GetDemodDVBTInfo),
+        S(GetDemodDVBCInfo),
+        S(setAutoSync),
+        S(getLogoData),
+        S(getVChipRatingInfo),
+        S(getCurrentSatelliteCount),
+        S(getSatelliteInfo),
+        S(getCurrentSatelliteNumber),
+        S(setCurrentSatelliteNumber),
+        S(getTransponderCount),
+        S(getCurrentTransponderNumber),
+        S(setCurrentTransponderNumber),
+        S(getTransponderInfo),
+        S(updateSatelliteInfo),
+        S(updateTransponderInfo),
+        S(addSatelliteInfo),
+        S(addTransponderInfo),
+        S(deleteSatelliteInfo),
+        S(deleteTransponderInfo),
+        S(verifySlotFrequency),
+        S(setDishLNBPowerMode),
+        S(setDish22KMode),
+        S(setDishToneburstMode),
+        S(setDiSEqCSwitchPort),
+        S(sendDiSEqCMotorCommand),
+        S(getUserLocationCount),
+        S(getUserLocationInfo),
+        S(isHbbTVEnabled),
+        S(isAnyHbbTVApplicationRunning),
+        S(hbbtvKeyHandler),
+        S(setCookiesEnabledAttribute),
+        S(binderDied),
+    });
+    // clang-format on
+#undef S
 }
 
 }  // namespace

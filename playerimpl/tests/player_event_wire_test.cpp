@@ -345,6 +345,43 @@ TEST(PlayerEventArgs, AnArgumentThatStandsForNothingSendsZeros) {
     EXPECT_EQ(Words(remote->sent.begin() + header, remote->sent.end()), (Words{0, 4}));
 }
 
+// An ext1 kept as a plain number after the expression that made its argument.
+int32_t keptAfterItsArgument(const stDtvEventScan& record) {
+    const int32_t ext1 = playerEventArg(record);
+    return ext1;
+}
+
+// An argument stands for its record until its full expression ends (a named one until
+// its scope ends), so one record may go to several clients; after that the record may
+// be gone, and on a wider target its ext1 stands for nothing.
+TEST(PlayerEventArgs, AnArgumentStandsForItsRecordOnlyWhileItLives) {
+    const stDtvEventScan record{8, 34, 100, 12, 3, 1, 65535, 80, 474000, 0xdeadbeef};
+    const Words sent = token(kCallback) + Words{8, 34, 100, 12, 3, 1, 0xffff, 80, 474000, 0xdeadbeef, 2};
+    sp<Recorder> first = new Recorder(), second = new Recorder();
+    sp<IPlayerImplClient> one = new BpPlayerImplClient(first), two = new BpPlayerImplClient(second);
+
+    (one->PostEvent_DtvAutoTuning(playerEventArg(record), 2), two->PostEvent_DtvAutoTuning(playerEventArg(record), 2));
+    EXPECT_EQ(first->sent, sent);
+    EXPECT_EQ(second->sent, sent);
+    {
+        const PlayerEventArg ext1 = playerEventArg(record);
+        one->PostEvent_DtvAutoTuning(ext1, 2);
+        EXPECT_EQ(first->sent, sent);
+        EXPECT_EQ(dtvScanRecord(ext1), &record);
+    }
+
+    if (sizeof(void*) == sizeof(int32_t)) GTEST_SKIP() << "on a 32-bit target ext1 is the address itself";
+    const int32_t stale = keptAfterItsArgument(record);
+    EXPECT_EQ(dtvScanRecord(stale), nullptr);
+    one->PostEvent_DtvAutoTuning(stale, 2);
+    EXPECT_EQ(first->sent, token(kCallback) + Words({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}));
+    const uint32_t size = 4096;
+    const int32_t staleValue = [&]() -> int32_t { return playerEventArg(size); }();
+    EXPECT_EQ(playerEventValue(staleValue), nullptr);
+    one->PostEvent_PvrRecordSize(staleValue, 2);
+    EXPECT_EQ(first->sent, token(kCallback) + Words({0, 2}));
+}
+
 TEST(PlayerEventArgs, ALocalCallReachesTheSendersRecord) {
     // A callback object in the sender's own process is called directly, without a parcel.
     sp<Client> local = new Client();

@@ -255,6 +255,22 @@ TEST(PlayerEmergencyAlert, ProxyReadsEveryFieldAndEntry) {
     EXPECT_EQ(memcmp(r.au8AlertText, e.au8AlertText, 512), 0);
 }
 
+// ---- codes 41, 106 and 111: another interface's token ----
+
+// The rows written out by hand refuse another interface's token like the table's rows:
+// -1, no call and an empty reply.
+TEST(PlayerWrittenOutRows, RefuseAnotherInterfacesToken) {
+    for (uint32_t code : {kAudioInfo, kLogo, kEas}) {
+        SCOPED_TRACE(code);
+        sp<RecordingPlayerImpl> service = newService();
+        Parcel data, reply;
+        request(data, "zorva.IPlayerImplClient", {2, 3});
+        EXPECT_EQ(service->transact(code, data, &reply, 0), android::PERMISSION_DENIED);
+        EXPECT_TRUE(service->calls().empty());
+        EXPECT_EQ(reply.dataSize(), 0u);
+    }
+}
+
 // ---- codes 88, 101 and 107: pass-through parcels ----
 
 struct PassThrough {

@@ -37,6 +37,10 @@ void ScanManagerImpl::PostEvent_KvServiceDeadth(int32_t nEvt, int32_t ext1, int3
     post(&ScanManagerImplListener::PostEvent_KvServiceDeadth, nEvt, ext1, ext2);
 }
 
+void ScanManagerImpl::binderDied(const wp<IBinder>&) {
+    serviceDied();
+}
+
 // clang-format off
 bool ScanManagerImpl::getSmartScanMode() { return forward(main(), false, &IScanManagerImpl::getSmartScanMode); }
 bool ScanManagerImpl::isScanning() { return forward(main(), false, &IScanManagerImpl::isScanning); }

@@ -17,11 +17,17 @@
 #include <testsupport/LookupLines.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
+#include <testsupport/VtableSlot.h>
 #include <testsupport/WireWords.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "FakeScanManager.h"
@@ -310,6 +316,75 @@ TEST_F(ScanManagerClientTest, TemplateEventsReachOnlyAnInstalledListenerUnchange
     EXPECT_THAT(listener->events(), ElementsAre("PostEvent_Template(7,-1,65536)"));
 }
 
+// A listener that calls back into the client from its destructor.
+class ReenteringListener : public RecordingListener {
+public:
+    explicit ReenteringListener(std::function<void()> onRelease) : mOnRelease(std::move(onRelease)) {}
+    ~ReenteringListener() override { mOnRelease(); }
+
+private:
+    std::function<void()> mOnRelease;
+};
+
+// Runs `step` on a thread of its own and says whether it ended within a few seconds.
+bool endsInTime(std::function<void()> step) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ended = done->get_future();
+    std::thread([step = std::move(step), done] {
+        step();
+        done->set_value();
+    }).detach();
+    return ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+}
+
+// The listener that setListener replaces is let go outside the class lock, so its
+// destructor may take the lock again, directly or through an event it causes.
+TEST_F(ScanManagerClientTest, AReplacedListenerMayCallBackIntoTheClientAsItGoes) {
+    startService();
+    sp<ScanManagerImpl> client = ScanManagerImpl::connect();
+    ASSERT_NE(client, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> reenter;
+    };
+    const Case cases[] = {
+        {"setListener", [&] { client->setListener(nullptr); }},
+        {"connect", [] { EXPECT_NE(ScanManagerImpl::connect(), nullptr); }},
+        {"a forwarding call whose event is posted on a pool thread", [&] { fakeService(*client).sendEvent(1, 2, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        client->setListener(new ReenteringListener(c.reenter));
+        if (!endsInTime([&] { client->setListener(new RecordingListener()); })) {
+            ADD_FAILURE() << "setListener deadlocked with the replaced listener's destructor";
+            std::_Exit(1);  // the lock stays held: nothing after this could run
+        }
+    }
+}
+
+// A main interface that has died before connect() links the client to it: its death
+// notice has gone out already, so the client would never hear of it. A service hands
+// out the binder of a process that has died and whose death this process has seen.
+TEST_F(ScanManagerClientTest, AMainInterfaceThatDiedBeforeTheLinkIsAFailedConnection) {
+    startService();
+    const sp<IBinder> dead = defaultServiceManager()->checkService(String16("zorva.ScanManagerImpl"));
+    ASSERT_NE(dead, nullptr);
+    sp<testsupport::DeathFlag> flag = new testsupport::DeathFlag();
+    ASSERT_EQ(dead->linkToDeath(flag), NO_ERROR);
+    mService.kill();
+    mService.wait();
+    ASSERT_TRUE(eventually([&] { return flag->died.load(); }));
+    ASSERT_TRUE(eventually([] { return lookedUpService() == nullptr; }));
+
+    startService();
+    sp<ScanManagerImpl> helper = ScanManagerImpl::connect();
+    ASSERT_NE(helper, nullptr);
+    fakeService(*helper).answerConnectionsWith(dead);
+
+    EXPECT_EQ(ScanManagerImpl::connect(), nullptr);
+    EXPECT_EQ(fakeService(*helper).connectsSeen(), 2);  // the service did answer the second one
+}
+
 TEST_F(ScanManagerClientTest, RefusedConnectionGivesNullWithoutLookupMessages) {
     startService(/*refuse=*/true);
     OutputCapture capture;
@@ -333,6 +408,30 @@ TEST_F(ScanManagerClientTest, AbsentServiceIsAskedForThreeTimes) {
     EXPECT_EQ(client, nullptr);
     EXPECT_EQ(lookup.shape, "iWiWiEL");
     EXPECT_THAT(lookup.others, ElementsAre());
+}
+
+// ---- layout ----
+
+// Code built against the class (the facade among it) calls the forwarding operations
+// by slot: after the callback and the bases' two, the death event, the forwarding
+// operations in the main interface's order, and binderDied last.
+TEST(ScanManagerImplLayout, ForwardingOperationsThenBinderDiedOccupyTheirSlots) {
+#define S(op) TESTSUPPORT_SLOT(ScanManagerImpl, op)
+    testsupport::expectConsecutiveSlots({
+        S(PostEvent_Template), S(queryLocalInterface), S(onTransact), S(PostEvent_KvServiceDeadth),
+        S(getSmartScanMode), S(isScanning), S(setSmartScanMode), S(UpdateSameProgram), S(setAutoTuningEnd),
+        S(setAutoTuningPause), S(setAutoTuningResume), S(setAutoTuningStart), S(setManualTuningEnd),
+        S(setManualTuningStart), S(startNtscDirectTune), S(getCurrentFrequency), S(getAtvProgramInfo),
+        S(setAtvProgramInfo), S(getAtvStationName), S(setAtvStationName), S(getProgramControl),
+        S(setProgramControl), S(commondCmd), S(getAtvProgramMiscInfo), S(setAtvProgramMiscInfo),
+        S(getNtscAntenna), S(setNtscAntenna), S(connectDatabase), S(getRegionNetworks), S(pauseScan),
+        S(resumeScan), S(setBandwidth), S(startAutoScan), S(startAutoUpdateScan), S(startFullScan),
+        S(startManualScan), S(startStandbyScan), S(stopScan), S(_getRegionInfo),
+        S(getDefaultHomingChannelFrequency), S(getDefaultNetworkId), S(setCableOperator), S(setScanParam),
+        S(startQuickScan), S(resolveConflictLcn), S(setRegion), S(setDvbsScanParam), S(binderDied),
+    });
+    EXPECT_EQ(testsupport::slotOf(&ScanManagerImpl::setDebugMode), -1);  // an ordinary member
+#undef S
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ void TimerManager::PostEvent_SystemClkChg(int32_t nEvt, int32_t ext1, int32_t ex
 void TimerManager::PostEvent_KvServiceDeadth(int32_t nEvt, int32_t ext1, int32_t ext2) { post(&L::PostEvent_KvServiceDeadth, nEvt, ext1, ext2); }
 // clang-format on
 
+void TimerManager::binderDied(const wp<IBinder>&) {
+    serviceDied();
+}
+
 int32_t TimerManager::addEpgEvent(EPG_EVENT_TIMER_INFO stEPGEvent) {
     sp<ITimerManager> tm = main();
     return tm != nullptr ? tm->addEpgEvent(stEPGEvent) : -1;

@@ -16,6 +16,7 @@
 #include <testsupport/LookupLines.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
+#include <testsupport/VtableSlot.h>
 
 #include <functional>
 #include <memory>
@@ -308,8 +309,8 @@ TEST_F(TimerManagerClientTest, ServiceDeathIsPostedOnceAndLeavesTheClientNeutral
     mService.wait();
     ASSERT_TRUE(eventually([&] { return !listener->events().empty(); }));
     EXPECT_TRUE(eventually([] { return lookedUpService() == nullptr; }));  // the entry's notifier ran too
-    EXPECT_TRUE(client->isTimeFormat12Hrs());
-    EXPECT_EQ(client->getTimeZone(), -1);
+    // isTimeFormat12Hrs true, getTimeZone and addEpgEvent -1, getClkTime untouched, among the rest
+    expectNotConnected(*client);
     client->disconnect();  // nothing to disconnect
 
     // A new service is looked up again; the old object stays unconnected and its
@@ -348,6 +349,25 @@ TEST_F(TimerManagerClientTest, AbsentServiceIsAskedForThreeTimes) {
     EXPECT_EQ(lookup.shape, "iWiWiEL");
     EXPECT_THAT(lookup.others, ElementsAre());
     EXPECT_GE(clock.sleptMicros(), 1000000u);  // the two half-second pauses at least
+}
+
+// ---- layout ----
+
+// The class's virtual operations, by slot: the fourteen callbacks, the bases' two,
+// the death event and binderDied last; the forwarding operations are ordinary members.
+TEST(TimerManagerLayout, CallbacksThenDeathEventThenBinderDiedOccupyTheirSlots) {
+#define S(op) TESTSUPPORT_SLOT(TimerManager, op)
+    testsupport::expectConsecutiveSlots(
+        {S(notify), S(PostEvent_Template), S(PostEvent_DestroyCountDown), S(PostEvent_OneSecondBeat),
+         S(PostEvent_LastMinuteWarn), S(PostEvent_UpdateLastMinute), S(PostEvent_SignalLock),
+         S(PostEvent_EpgTimeUp), S(PostEvent_EpgTimerCountDown), S(PostEvent_EpgTimerRecordStart),
+         S(PostEvent_PvrNotifyRecordStop), S(PostEvent_OadTimeScan), S(PostEvent_Power),
+         S(PostEvent_SystemClkChg), S(queryLocalInterface), S(onTransact), S(PostEvent_KvServiceDeadth),
+         S(binderDied)});
+    for (const testsupport::Slot& s : {S(addEpgEvent), S(isTimeFormat12Hrs), S(getDaylightSavingState)}) {
+        EXPECT_EQ(s.slot, -1) << s.name;
+    }
+#undef S
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "HtmlReport.h"
 #include "Link.h"
 #include "Report.h"
 #include "Runner.h"
@@ -92,36 +93,63 @@ int send(const LinkOptions& o, const std::vector<std::string>& words) {
     }
 }
 
-int run(const LinkOptions& o, const std::vector<std::string>& paths, const std::string& junitPath, bool quiet) {
+std::string hostName() {
+    char host[256] = "localhost";
+    gethostname(host, sizeof host - 1);
+    return host;
+}
+
+// Writes `text` to `path` whole or not at all: a reader never finds half a report.
+bool writeWhole(const std::string& path, const std::string& text) {
+    const std::string part = path + ".part";
+    std::ofstream out(part, std::ios::trunc);
+    out << text;
+    out.close();
+    if (out && rename(part.c_str(), path.c_str()) == 0) return true;
+    remove(part.c_str());
+    return false;
+}
+
+// 3 when a case timed out, else 1 when one did not pass; 2 for an I/O error.
+int runStatus(const atctl::Totals& t) {
+    if (t.errors > 0) return kUsageOrIo;
+    if (t.timedOut > 0) return kTimedOut;
+    return t.passed == t.cases ? 0 : 1;
+}
+
+int run(const LinkOptions& o, const std::vector<std::string>& paths, const std::string& junitPath,
+        const std::string& htmlPath, bool quiet) {
+    const std::string host = hostName();
+    // A report exists from the start: one that says the run did not end, until it has.
+    if (!junitPath.empty() && !writeWhole(junitPath, atctl::junitError("atctl stopped before the run ended", host)))
+        return fail("cannot write " + junitPath);
+    const auto refuse = [&](const std::string& message) {
+        if (!junitPath.empty() && !writeWhole(junitPath, atctl::junitError(message, host)))
+            fprintf(stderr, "atctl: cannot write %s\n", junitPath.c_str());
+        return fail(message);
+    };
     std::vector<atctl::Script> scripts(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         const std::string error = atctl::loadScript(paths[i], scripts[i]);
-        if (!error.empty()) return fail(error);
+        if (!error.empty()) return refuse(error);
     }
-    std::ofstream junit;
-    if (!junitPath.empty()) {
-        junit.open(junitPath);
-        if (!junit) return fail("cannot write " + junitPath);
-    }
+    if (!htmlPath.empty() && !writeWhole(htmlPath, "")) return refuse("cannot write " + htmlPath);
     std::unique_ptr<atctl::Link> link;
     try {
         link = openLink(o);
     } catch (const atctl::Error& e) {
-        return fail(e.what());
+        return refuse(e.what());
     }
     atctl::Progress progress(stdout, isatty(STDOUT_FILENO), !quiet, terminalWidth());
     const std::vector<atctl::SuiteResult> suites = atctl::runScripts(*link, scripts, o.timeout, progress);
     fputs(("\n" + atctl::summaryTable(suites)).c_str(), stdout);
     fflush(stdout);
-    if (junit.is_open()) {
-        char host[256] = "localhost";
-        gethostname(host, sizeof host - 1);
-        junit << atctl::junitXml(suites, host, link->describe());
-        junit.close();
-        if (!junit) return fail("cannot write " + junitPath);
-    }
-    const atctl::Totals t = atctl::totals(suites);
-    return t.passed == t.cases ? 0 : 1;
+    if (!junitPath.empty() && !writeWhole(junitPath, atctl::junitXml(suites, host, link->describe())))
+        return fail("cannot write " + junitPath);
+    if (!htmlPath.empty() &&
+        !writeWhole(htmlPath, atctl::htmlReport(atctl::runReport(suites, host, link->describe()))))
+        return fail("cannot write " + htmlPath);
+    return runStatus(atctl::totals(suites));
 }
 
 }  // namespace
@@ -143,11 +171,14 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> scripts;
     std::string junitPath;
+    std::string htmlPath;
     bool quiet = false;
     CLI::App* runCommand = app.add_subcommand(
-        "run", "Runs scripts of commands, one test case per command, and prints a summary; exit 0 when all passed");
+        "run", "Runs scripts of commands, one test case per command, and prints a summary; exit 0 all passed, "
+               "1 a case failed, 3 a case timed out, 2 usage or I/O error");
     addLinkOptions(runCommand, o);
     runCommand->add_option("--junit", junitPath, "Also write a JUnit XML report to FILE");
+    runCommand->add_option("--html", htmlPath, "Also write a report to look at, one self-contained HTML page, to FILE");
     runCommand->add_flag("--quiet", quiet, "Show no console lines, only a line per case");
     runCommand->add_option("script", scripts, "Script files (format in the README)")->required();
 
@@ -158,5 +189,5 @@ int main(int argc, char** argv) {
         return status == 0 ? 0 : kUsageOrIo;
     }
     if (sendCommand->parsed()) return send(o, words);
-    return run(o, scripts, junitPath, quiet);
+    return run(o, scripts, junitPath, htmlPath, quiet);
 }

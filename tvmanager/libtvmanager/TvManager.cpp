@@ -62,12 +62,10 @@ sp<TvManager> TvManager::connect() {
     sp<ITvManagerService> service = getTvManagerService();
     if (service != nullptr) mTvManager.set(service->connect(client));
     sp<ITvManager> tv = mTvManager.get();
-    if (tv == nullptr) {
-        sample.take();
-        return nullptr;
-    }
-    tv->asBinder()->linkToDeath(client, nullptr, 0);
-    return client;
+    if (tv != nullptr && servicekit::linkedToDeath(tv->asBinder(), client)) return client;
+    if (tv != nullptr) mTvManager.take();  // died before the link: nobody would hear of it
+    sample.take();
+    return nullptr;
 }
 
 void TvManager::disconnect() {

@@ -115,5 +115,6 @@ int main(int argc, char** argv) {
     platform::initConsole();
     bool refuse = false;
     for (int i = 1; i < argc; ++i) refuse = refuse || strcmp(argv[i], "--refuse") == 0;
-    return testsupport::serveFakeService("zorva.TvManager", new Entry(refuse));
+    sp<Entry> entry = new Entry(refuse);
+    return testsupport::serveFakeService("zorva.TvManager", entry, entry.get(), "zorva.TvManager.control");
 }

@@ -9,6 +9,7 @@
 #include <platform/Clock.h>
 #include <testsupport/BinderdEnvironment.h>
 #include <testsupport/EventLog.h>
+#include <testsupport/FakeServiceControl.h>
 #include <testsupport/LookupLines.h>
 #include <testsupport/OutputCapture.h>
 #include <testsupport/Process.h>
@@ -157,6 +158,28 @@ TEST_F(TvManagerClient, ReconnectsAfterTheServiceDiedAndReturned) {
     EXPECT_EQ(freshListener->events(), std::vector<std::string>{"SignalLock(7,-1,65536)"});
     EXPECT_EQ(oldListener->events(),
               (std::vector<std::string>{"PopupDialog(1,2,3)", "KvServiceDeadth(0,0,0)"}));
+}
+
+// A main interface that has died before connect() links the object to it (its death
+// notice has gone out already) is no connection: nothing would ever clear the static
+// handle. The service hands out the binder of a process whose death was seen here.
+TEST_F(TvManagerClient, AMainInterfaceThatDiedBeforeTheLinkIsAFailedConnection) {
+    startService();
+    const sp<android::IBinder> dead =
+        android::defaultServiceManager()->checkService(String16("zorva.TvManager"));
+    ASSERT_NE(dead, nullptr);
+    sp<testsupport::DeathFlag> flag = new testsupport::DeathFlag();
+    ASSERT_EQ(dead->linkToDeath(flag), android::NO_ERROR);
+    stopService();
+    ASSERT_TRUE(eventually([&] { return flag->died.load(); }));
+
+    startService();
+    testsupport::FakeServiceControl(
+        android::defaultServiceManager()->checkService(String16("zorva.TvManager.control")))
+        .answerConnectionsWith(dead);
+    EXPECT_EQ(TvManager::connect(), nullptr);
+    EXPECT_EQ(TvManager::mTvManager.get(), nullptr);
+    EXPECT_EQ(TvManager::getCurrentInputSource(), 0);  // the on-demand connection fails alike
 }
 
 TEST_F(TvManagerClient, EventBeforeAListenerIsDropped) {

@@ -308,8 +308,8 @@ Scenario parseOver(const Scenario& base, const std::string& text, const std::str
         r.fail("", "not valid JSON: " + (tag == std::string::npos ? what : what.substr(tag + 2)));
     }
     r.object(j, "",
-             {"inputSource", "route", "channelChange", "analogue", "digital", "current", "system", "scan", "clock",
-              "delays", "events"});
+             {"inputSource", "route", "channelChange", "unstableSources", "analogue", "digital", "current", "system",
+              "scan", "clock", "delays", "events"});
     Scenario s = base;
     s.origin = origin;
     SetState& set = s.set;
@@ -344,6 +344,17 @@ Scenario parseOver(const Scenario& base, const std::string& text, const std::str
             set.channelChange = ChannelChange::kNever;
         } else {
             r.fail("channelChange", "expected \"shows\" or \"never\"");
+        }
+    }
+    if (j.contains("unstableSources")) {
+        const json& list = r.array(j["unstableSources"], "unstableSources");
+        set.unstableSources.clear();
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string path = Reader::at("unstableSources", i);
+            const int32_t src = r.integer<int32_t>(list[i], path, 0, source::kTableSize - 1);
+            if (src == source::kAtv || src == source::kDtv)
+                r.fail(path, "the signal of ATV and DTV is their current channel's (see signalStable)");
+            set.unstableSources.insert(src);
         }
     }
     if (j.contains("scan")) readScan(r, j["scan"], set.scanScenario);

@@ -25,7 +25,7 @@ bool SetState::setInputSource(int32_t src) {
 }
 
 bool SetState::signalStable(int32_t src) const {
-    if (src != source::kAtv && src != source::kDtv) return true;
+    if (src != source::kAtv && src != source::kDtv) return unstableSources.count(src) == 0;
     const std::vector<Channel>& list = channels(src == source::kAtv ? List::kAnalogue : List::kDigital);
     const int index = mCurrent[src == source::kAtv ? 0 : 1];
     return index < int(list.size()) && list[index].signalStable;

@@ -210,7 +210,8 @@ public:
     int32_t inputSource() const { return mInputSource; }
     int32_t route() const { return mRoute; }
     void setRoute(int32_t route) { mRoute = route; }
-    // Signal of `source`: the current channel's for the TV sources, stable otherwise.
+    // Signal of `source`: the current channel's for the TV sources, else stable unless
+    // the source is one of unstableSources.
     bool signalStable(int32_t source) const;
 
     // ---- channels
@@ -264,6 +265,8 @@ public:
     std::optional<ScanReport> advanceScan();
 
     ChannelChange channelChange = ChannelChange::kShows;
+    // Sources other than ATV and DTV whose signal is not stable.
+    std::set<int32_t> unstableSources;
     SystemState system;
     ScanScenario scanScenario;
     ScanState scan;

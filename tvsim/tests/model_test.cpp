@@ -84,6 +84,12 @@ TEST_F(TvsimSet, TheTvSourceChoosesTheChannelListAndItsSignal) {
     EXPECT_FALSE(set.signalStable(source::kAtv));
     EXPECT_TRUE(set.signalStable(source::kDtv));
     EXPECT_TRUE(set.signalStable(source::kHdmi));
+    set.unstableSources = {source::kHdmi, source::kAtv};
+    EXPECT_FALSE(set.signalStable(source::kHdmi));
+    EXPECT_TRUE(set.signalStable(source::kHdmi + 1));
+    EXPECT_FALSE(set.signalStable(source::kAtv)) << "still the channel's";
+    set.channels(List::kAnalogue)[0].signalStable = true;
+    EXPECT_TRUE(set.signalStable(source::kAtv)) << "the channel's, not the list's";
     // Another source keeps the last TV list.
     ASSERT_TRUE(set.setInputSource(source::kHdmi));
     EXPECT_EQ(set.currentList(), List::kAnalogue);

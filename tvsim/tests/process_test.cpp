@@ -329,4 +329,15 @@ TEST(TvsimCommandLine, BadInputEndsTvsimWithAnErrorStatus) {
     unlink(badDelay.c_str());
 }
 
+TEST(TvsimCommandLine, HelpIsAnAnswerNotAUsageError) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"tvsim", {"--help"}}, {"tvsimctl", {"--help"}}, {"tvsimctl", {"-h"}}, {"binderd", {"--help"}}};
+    for (const auto& [program, args] : cases) {
+        std::vector<std::string> argv = builtProgram(program);
+        argv.insert(argv.end(), args.begin(), args.end());
+        EXPECT_EQ(ChildProcess(argv).wait(), 0) << program << " " << args[0];
+    }
+    EXPECT_EQ(tvsimctl({}), 2);
+}
+
 }  // namespace

@@ -173,6 +173,8 @@ TEST(TvsimScenario, ErrorsNameTheFileAndThePlaceAtFault) {
         {R"({"system": {"sources": [1]}})", "bad.json: inputSource: 28 is not a source of this set"},
         {R"({"current": {"digital": 9}})", "bad.json: current.digital: out of range (0 to 3)"},
         {R"({"channelChange": "sometimes"})", "bad.json: channelChange: expected \"shows\" or \"never\""},
+        {R"({"unstableSources": [38]})", "bad.json: unstableSources[0]: out of range (0 to 37)"},
+        {R"({"unstableSources": [23, 28]})", "bad.json: unstableSources[1]: the signal of ATV and DTV is their"},
         {R"({"system": {"sources": [38]}})", "bad.json: system.sources[0]: out of range (0 to 37)"},
         {R"({"system": {"environment": {"a": 1}}})", "bad.json: system.environment.a: expected a string"},
         {R"({"delays": {"tvv": 1}})", "bad.json: delays.tvv: unknown service \"tvv\""},

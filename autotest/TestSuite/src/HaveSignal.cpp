@@ -21,6 +21,11 @@ constexpr uint64_t kPollMicros = 2000000;
 // A channel's status: 0 stable (or not checked), 2 no stable signal.
 constexpr uint32_t kNoSignal = 2;
 
+// The most channels a list of the channel manager holds: it tells a list's programs
+// apart by 16-bit program ids. A larger count comes from a confused service and must
+// not size the status array.
+constexpr int kMaxServiceCount = 65535;
+
 long elapsedMillis(const timeval& since) {
     timeval now = platform::now();
     long long micros = (static_cast<long long>(now.tv_sec) - since.tv_sec) * 1000000LL + (now.tv_usec - since.tv_usec);
@@ -42,13 +47,18 @@ bool TestSuite_Direct_Cmd_VEXO::HaveSignal(EN_AT_INPUT_SOURCE_TYPE eInputSource,
         puts("No service available!!");
         return false;
     }
+    if (iServiceCount > kMaxServiceCount) {
+        printf("serviceNum=%d is more than a channel list holds (%d)\n", iServiceCount, kMaxServiceCount);
+        return false;
+    }
     if (!xSrvMGR->setInputSource(eInputSource)) {
         puts("SetInputSource Fail");
         return false;
     }
 
     ProgramInfoQueryCriteria stInfo = {};
-    ProgramInfo xProgramInfo;
+    // Zeroed: a channel manager that died since the count leaves the record as it is.
+    ProgramInfo xProgramInfo{};
     xSrvMGR->getProgramInfo(stInfo, E_INFO_CURRENT, &xProgramInfo);
     int iPreServiceType = xProgramInfo.serviceType;
     int iPreServiceNum = xProgramInfo.number;

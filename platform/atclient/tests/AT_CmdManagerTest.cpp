@@ -204,14 +204,15 @@ private:
     PrintingSuite mSuite{true};
 };
 
-// Start() sets up the registry the program makes and serves standard input until it ends.
+// Start() sets up the registry the program makes and serves standard input until it
+// ends; the end runs the line that a full last chunk left open.
 TEST(AT_CmdManagerStart, SetsUpRegistryAndServesStandardInput) {
     RegistersOneSuite registry;
     AT_TestSuiteManager::m_instance = &registry;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    const char input[] = "17 1 23\n21 2\n";
-    ASSERT_EQ(write(fds[1], input, sizeof input - 1), ssize_t(sizeof input - 1));
+    const std::string input = "17 1 23\n" + pad("21 2", 120);
+    ASSERT_EQ(write(fds[1], input.data(), input.size()), ssize_t(input.size()));
     close(fds[1]);
     int savedStdin = dup(STDIN_FILENO);
     dup2(fds[0], STDIN_FILENO);

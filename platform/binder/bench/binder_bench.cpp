@@ -359,6 +359,10 @@ struct IdleClient {
 
 int main(int argc, char** argv) {
     platform::initConsole();
+    if (argc > 1 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        printf("usage: binder_bench [ITERATIONS]   (per case, at least 100; 20000 by default)\n");
+        return 0;
+    }
     const int iterations = argc > 1 ? std::max(100, atoi(argv[1])) : 20000;
     signal(SIGPIPE, SIG_IGN);
     // Room for the idle clients' connections, here and in the daemon (which inherits it).

@@ -3,6 +3,7 @@
 // promise of the brokered path still holds.
 #include "Driver.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,10 +24,13 @@ T loadShared(const T* p) {
 }  // namespace
 
 void Driver::makeStatusPage(Process* p, FdSet* fd) {
-    const int memfd = memfd_create("binder-status", MFD_CLOEXEC);
+    const int memfd = memfd_create("binder-status", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (memfd < 0) return;
+    // The size is sealed before the process gets the page: a page it could shrink would
+    // make the daemon's next read of it fault (SIGBUS).
     void* map = MAP_FAILED;
-    if (ftruncate(memfd, sizeof(StatusPage)) == 0)
+    if (ftruncate(memfd, sizeof(StatusPage)) == 0 &&
+        fcntl(memfd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0)
         map = mmap(nullptr, sizeof(StatusPage), PROT_READ | PROT_WRITE, MAP_SHARED, memfd, 0);
     if (map == MAP_FAILED) {
         close(memfd);
@@ -169,6 +173,57 @@ Thread* Driver::directCallerOf(Thread* th) {
     if (it == mProcesses.end() || it->second->dead) return nullptr;
     Thread* caller = threadBySlot(it->second.get(), th->parent.thread);
     return caller != nullptr && waitsDirectlyOn(caller, th->proc) ? caller : nullptr;
+}
+
+// A direct call's reply with objects comes through the daemon, which the callee's
+// DIRECT_REPLY (kDirectReplyThroughDaemon) announces to the caller. The caller then says
+// it waits (CMD_DIRECT_AWAIT), so the daemon knows of the wait and ends it once: with that
+// reply, or with DEAD_OBJECT when the callee's process ends first. The callee sends its
+// reply before the announcement, but on another connection, so either may come first.
+void Driver::onDirectAwait(Thread* th, const DirectAwait& a) {
+    stopAwaiting(th);
+    // A reply given before the wait was said is the one the thread reads first: it ends
+    // this wait, whichever process sent it.
+    const uint32_t replied = th->repliedFrom;
+    th->repliedFrom = 0;
+    if (replied != 0) return;
+    auto it = mProcesses.find(a.process);
+    if (it == mProcesses.end() || it->second->dead) {
+        sendReply(th, kDeadObject, nullptr, 0, nullptr, 0, 0);
+        return;
+    }
+    th->awaitFrom = a.process;
+    it->second->awaitedBy.push_back(th);
+}
+
+bool Driver::takesDirectReply(Thread* caller, Process* replier) {
+    if (caller->awaitFrom == replier->id) {
+        stopAwaiting(caller);
+        return true;
+    }
+    // One reply per announcement: a thread waiting for another process, or already given
+    // a reply it has not waited for yet, takes none.
+    if (caller->awaitFrom != 0 || caller->repliedFrom != 0) return false;
+    caller->repliedFrom = replier->id;
+    return true;
+}
+
+void Driver::stopAwaiting(Thread* th) {
+    if (th->awaitFrom == 0) return;
+    auto it = mProcesses.find(th->awaitFrom);
+    th->awaitFrom = 0;
+    if (it == mProcesses.end()) return;
+    std::vector<Thread*>& waiting = it->second->awaitedBy;
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), th), waiting.end());
+}
+
+void Driver::failAwaiting(Process* p) {
+    std::vector<Thread*> waiting = std::move(p->awaitedBy);
+    p->awaitedBy.clear();
+    for (Thread* th : waiting) {
+        th->awaitFrom = 0;
+        sendReply(th, kDeadObject, nullptr, 0, nullptr, 0, 0);
+    }
 }
 
 void Driver::dropLinks(Process* p) {

@@ -21,11 +21,6 @@ using android::flat_binder_object;
 
 namespace {
 
-// status_t values as the library sees them.
-constexpr int32_t kPermissionDenied = -1;
-constexpr int32_t kDeadObject = -32;
-constexpr int32_t kFailedTransaction = int32_t(0x80000002u);
-constexpr int32_t kBadProtocol = -71;  // -EPROTO
 
 constexpr uint32_t kObjectFlags = 0x7f | android::FLAT_BINDER_FLAG_ACCEPTS_FDS;
 
@@ -236,6 +231,7 @@ void Driver::onReadable(Conn* c) {
             if (errno != EAGAIN && errno != EWOULDBLOCK) closeLater(c);
             return;
         }
+        if (c->mixedCredentials) return protocolError(c, "a frame written with different credentials");
         const bool filled = size_t(n) == room;
         const size_t len = c->inLen + size_t(n);
         size_t off = 0;
@@ -282,9 +278,11 @@ void Driver::onReadable(Conn* c) {
 }
 
 // Reads what the connection holds, with the credentials the kernel attached to those
-// bytes. One read never joins bytes sent with different credentials, so a frame is
-// taken as sent by the euid of the read that completes it. The library attaches its
-// current euid to every write; the kernel refuses ids a process does not have.
+// bytes. One read never joins bytes sent with different credentials; a read that adds
+// to a frame begun with other credentials marks it, since a frame has one sender (a
+// process that handed its connection to another would otherwise have its call finished,
+// and made, by that one). The library attaches its current euid to every write; the
+// kernel refuses ids a process does not have.
 ssize_t Driver::receive(Conn* c, void* buf, size_t len) {
     FdSet fds;
     ucred cred;
@@ -292,7 +290,11 @@ ssize_t Driver::receive(Conn* c, void* buf, size_t len) {
     if (n <= 0) return n;
     c->inTotal += uint64_t(n);
     c->fdsIn.arrived(c->inTotal, std::move(fds));
-    c->frameUid = cred.pid != 0 ? cred.uid : c->uid;
+    const pid_t pid = cred.pid != 0 ? cred.pid : c->pid;
+    const uid_t uid = cred.pid != 0 ? cred.uid : c->uid;
+    if (c->inLen > 0 && (pid != c->framePid || uid != c->frameUid)) c->mixedCredentials = true;
+    c->framePid = pid;
+    c->frameUid = uid;
     return n;
 }
 
@@ -498,6 +500,8 @@ void Driver::handleFrame(Conn* c, DecodedFrame& f) {
             th->hasParent = true;
             th->parent = loadStruct<DirectParent>(f.fixed);
             return;
+        case CMD_DIRECT_AWAIT:
+            return onDirectAwait(th, loadStruct<DirectAwait>(f.fixed));
         default:
             return protocolError(c, "unexpected command");
     }
@@ -921,7 +925,7 @@ void Driver::onDirectReply(Thread* th, const ReplyRequest& rr, DecodedFrame& f) 
     const char* malformed = checkObjects(f.data, f.dataSize, f.offsets, f.objectCount);
     const bool structureOk = malformed == nullptr;
     Thread* a = directCallerOf(th);
-    if (a == nullptr) {
+    if (a == nullptr || !takesDirectReply(a, s)) {
         logOnce(th->conn, "pid %d: reply to a direct call that no thread waits for", int(s->pid));
         if (structureOk) absorbObjects(s, f.data, f.dataSize, f.offsets, f.objectCount);
     } else {
@@ -1297,6 +1301,7 @@ void Driver::unwindThread(Thread* th) {
 
 void Driver::removeThread(Thread* th) {
     Process* p = th->proc;
+    stopAwaiting(th);
     takeIdle(th);
     unwindThread(th);
     if (th->async != nullptr) {
@@ -1324,7 +1329,9 @@ void Driver::removeThread(Thread* th) {
 void Driver::killProcess(Process* p) {
     if (p->dead) return;
     p->dead = true;
+    failAwaiting(p);
     for (auto& th : p->threads) {
+        stopAwaiting(th.get());
         takeIdle(th.get());
         unwindThread(th.get());
         if (th->async != nullptr) {

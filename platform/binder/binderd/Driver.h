@@ -76,6 +76,11 @@ struct Txn {
 
 using binderwire::monotonicMs;
 
+// status_t values as the library sees them.
+constexpr int32_t kPermissionDenied = -1;
+constexpr int32_t kDeadObject = -32;
+constexpr int32_t kFailedTransaction = int32_t(0x80000002u);
+constexpr int32_t kBadProtocol = -71;  // -EPROTO
 
 struct Node {
     uint64_t serial = 0;       // never reused: names the node on direct links
@@ -113,6 +118,11 @@ struct Thread {
     uint32_t slot = 0;  // its slot in the status page, stable while it lives
     std::vector<uint32_t> directTo;  // processes it has a direct socket to
     bool hasParent = false;          // CMD_DIRECT_PARENT came for its next transaction
+    // A direct call's reply that comes through the daemon: the process it waits for it
+    // from (CMD_DIRECT_AWAIT, in that process's awaitedBy), or the one whose reply it was
+    // given before it said so. 0: none.
+    uint32_t awaitFrom = 0;
+    uint32_t repliedFrom = 0;
     binderwire::DirectParent parent{};
     Txn* stack = nullptr;
     bool looper = false;
@@ -160,6 +170,7 @@ struct Process {
     binderwire::StatusPage* page = nullptr;  // shared with the process; null if it could not be made
     std::unordered_map<uint32_t, DirectLink> linksTo;  // by the target process's id
     std::vector<uint32_t> linkedFrom;  // processes with a link to this one
+    std::vector<Thread*> awaitedBy;    // threads that wait for a direct reply of it through the daemon
 };
 
 struct Conn {
@@ -167,7 +178,11 @@ struct Conn {
     uint64_t serial = 0;  // tells a connection from a later one on the same descriptor
     pid_t pid = 0;
     uid_t uid = 0;       // at connect time (SO_PEERCRED)
-    uid_t frameUid = 0;  // the sender's euid that the kernel attached to the bytes read last
+    // The writer's pid and euid that the kernel attached to the bytes of the frame being
+    // read; every read of one frame must carry the same.
+    pid_t framePid = 0;
+    uid_t frameUid = 0;
+    bool mixedCredentials = false;  // a read brought bytes of the frame with other ones
     enum class State { kAwaitHello, kProcess, kThread } state = State::kAwaitHello;
     Process* proc = nullptr;
     Thread* thread = nullptr;
@@ -303,6 +318,14 @@ private:
     Thread* threadBySlot(Process* p, uint32_t slot) const;
     void dropLinks(Process* p);
     void onLooperReady(Thread* th);
+    // A thread waits for the reply of its direct call to a.process through the daemon.
+    void onDirectAwait(Thread* th, const binderwire::DirectAwait& a);
+    // Whether `caller` takes a direct call's reply from `replier` through the daemon now:
+    // the one it waits for, or one before it says so; records it.
+    bool takesDirectReply(Thread* caller, Process* replier);
+    void stopAwaiting(Thread* th);
+    // Fails with DEAD_OBJECT every thread that waits for a direct reply of p.
+    void failAwaiting(Process* p);
     // Delivers queued work to free loopers while there is both.
     void drainTodo(Process* p);
 

@@ -253,7 +253,9 @@ void Driver::writeProcessStatus(std::vector<uint8_t>* reply) const {
             w.int32(threadNumber(to));
             w.int32(int32_t(v.code));
             w.int32(int32_t(TF_DIRECT));
-            w.int64(now - v.sentMs);
+            // The time is the caller's word: one from before the clock began or from the
+            // future counts as just sent, and no subtraction overflows.
+            w.int64(v.sentMs >= 0 && v.sentMs <= now ? now - v.sentMs : 0);
             w.string16(node != nullptr ? nameOf(node) : nullptr);
             w.string16(interface);
         }

@@ -42,12 +42,13 @@ public:
     bool readString16(std::u16string* out) {
         int32_t len;
         if (!readInt32(&len) || len < 0) return false;
-        const size_t bytes = (size_t(len) + 1) * 2;
-        const size_t padded = (bytes + 3) & ~size_t(3);
+        // In 64 bits: a length near INT32_MAX would wrap a 32-bit size_t to a few bytes.
+        const uint64_t bytes = (uint64_t(len) + 1) * 2;
+        const uint64_t padded = (bytes + 3) & ~uint64_t(3);
         if (mSize - mPos < padded) return false;
         out->resize(size_t(len));
         memcpy(&(*out)[0], mData + mPos, size_t(len) * 2);
-        mPos += padded;
+        mPos += size_t(padded);
         return true;
     }
     bool readObject(flat_binder_object* obj) {

@@ -31,7 +31,13 @@ namespace {
 constexpr const char* kDefaultSocket = "/run/binder/socket";
 constexpr const char* kDefaultDevice = "/dev/binder";
 
-const char* const kUsage = "usage: binderd [--socket PATH]\n       binderd --kernel [DEVICE]\n";
+constexpr const char* kUsage =
+    "usage: binderd [--socket PATH]\n"
+    "  the binder driver and service manager on the Unix socket PATH (else $BINDER_SOCKET,\n"
+    "  else /run/binder/socket); runs in the foreground until SIGTERM or SIGINT\n"
+    "       binderd --kernel [DEVICE]\n"
+    "  the service manager (context manager) of the kernel's binder driver on DEVICE\n"
+    "  (else /dev/binder), until SIGTERM or SIGINT\n";
 
 int usage() {
     fputs(kUsage, stderr);
@@ -72,13 +78,14 @@ int main(int argc, char** argv) {
     const char* env = getenv("BINDER_SOCKET");
     std::string path = env != nullptr && *env != '\0' ? env : kDefaultSocket;
     for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            fputs(kUsage, stdout);
+            return 0;
+        }
         if (strcmp(argv[i], "--socket") == 0 && i + 1 < argc) {
             path = argv[++i];
         } else if (strcmp(argv[i], "--kernel") == 0 && i + 2 >= argc) {
             return binderd::runKernelMode(i + 1 < argc ? argv[i + 1] : kDefaultDevice);
-        } else if (strcmp(argv[i], "--help") == 0) {
-            fputs(kUsage, stdout);
-            return 0;
         } else {
             return usage();
         }

@@ -16,7 +16,7 @@
 namespace binderwire {
 
 constexpr uint32_t kMagic = 0x44524e42;  // "BNRD"
-constexpr uint32_t kProtocolVersion = 3;
+constexpr uint32_t kProtocolVersion = 4;
 
 // Limits, all in one place.
 // Data plus offsets of one transaction or reply: libbinder's receive area.
@@ -78,6 +78,7 @@ enum Command : uint32_t {
     CMD_NOTICE_DONE = 14,       // no payload: one EVT_RELEASE_NODE has been handled
     CMD_DIRECT_PARENT = 15,     // DirectParent: the next transaction is made while serving that direct call
     CMD_LOOPER_READY = 16,      // no payload: a looper finished a direct call while the daemon had work waiting
+    CMD_DIRECT_AWAIT = 17,      // DirectAwait: this thread waits for its direct reply through the daemon
 
     // daemon -> library
     EVT_HELLO_REPLY = 101,           // HelloReply
@@ -166,6 +167,13 @@ struct ReplyEvent {
 struct DirectParent {
     uint32_t process;
     uint32_t thread;
+};
+
+// The thread read kDirectReplyThroughDaemon from process `process` and waits for that
+// reply as an EVT_REPLY; the daemon gives DEAD_OBJECT instead if the process ends first.
+struct DirectAwait {
+    uint32_t process;
+    uint32_t reserved;
 };
 
 // The caller may call the handle it just called directly: object `object` of process
@@ -311,6 +319,7 @@ static_assert(sizeof(BufferToken) == 8, "wire layout");
 static_assert(sizeof(MaxThreads) == 8, "wire layout");
 static_assert(sizeof(NodeRelease) == 24, "wire layout");
 static_assert(sizeof(DirectParent) == 8, "wire layout");
+static_assert(sizeof(DirectAwait) == 8, "wire layout");
 static_assert(sizeof(DirectRoute) == 16, "wire layout");
 static_assert(sizeof(DirectAccept) == 32, "wire layout");
 static_assert(sizeof(DirectCall) == 16, "wire layout");
@@ -339,6 +348,8 @@ constexpr long fixedSize(uint32_t command) {
             return 0;
         case CMD_DIRECT_PARENT:
             return sizeof(DirectParent);
+        case CMD_DIRECT_AWAIT:
+            return sizeof(DirectAwait);
         case CMD_RELEASE_HANDLE:
             return sizeof(HandleCount);
         case CMD_REQUEST_DEATH:

@@ -3,7 +3,9 @@
 // Wire forms (each request is the interface token alone):
 //   IMemoryHeap HEAP_ID: reply fd object, int32 size, int32 flags, int32 offset
 //   IMemory GET_MEMORY:  reply strong binder (the heap), int32 offset, int32 size
-// A proxy asks once and keeps the answer; a heap proxy maps the descriptor it got.
+// A proxy asks once and keeps the answer. A remote heap is mapped once per process:
+// every proxy of the same heap binder shares one mapping, which goes with the last of
+// them (and so with the last piece that holds one).
 #include <binder/IMemory.h>
 
 #include <android/log.h>
@@ -15,6 +17,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace android {
@@ -31,44 +35,84 @@ bool insideHeap(ssize_t offset, size_t size, size_t heapSize) {
     return offset >= 0 && size_t(offset) <= heapSize && size <= heapSize - size_t(offset);
 }
 
+// This process's mapping of one remote heap.
+struct HeapMapping {
+    int fd = -1;  // our own copy of the heap's descriptor
+    void* base = MAP_FAILED;
+    size_t size = 0;
+    uint32_t flags = 0;
+    uint32_t offset = 0;
+
+    ~HeapMapping() {
+        if (base != MAP_FAILED) munmap(base, size);
+        if (fd >= 0) close(fd);
+    }
+};
+
+// The live mappings, keyed by the heap's binder. An entry holds its mapping weakly: the
+// heap proxies hold it, and each of them holds the binder, so a key cannot be reused
+// while its mapping lives.
+class HeapCache {
+public:
+    std::shared_ptr<HeapMapping> find(const IBinder* heap) {
+        std::lock_guard<std::mutex> guard(mLock);
+        const auto it = mMappings.find(heap);
+        return it != mMappings.end() ? it->second.lock() : nullptr;
+    }
+    // Keeps `made` for `heap` unless another proxy has mapped the heap meanwhile, and
+    // returns the mapping to use (the loser's is unmapped as its last owner lets go).
+    std::shared_ptr<HeapMapping> add(const IBinder* heap, const std::shared_ptr<HeapMapping>& made) {
+        std::lock_guard<std::mutex> guard(mLock);
+        for (auto it = mMappings.begin(); it != mMappings.end();) {
+            it = it->second.expired() ? mMappings.erase(it) : std::next(it);
+        }
+        std::weak_ptr<HeapMapping>& entry = mMappings[heap];
+        if (std::shared_ptr<HeapMapping> earlier = entry.lock()) return earlier;
+        entry = made;
+        return made;
+    }
+
+private:
+    std::mutex mLock;
+    std::map<const IBinder*, std::weak_ptr<HeapMapping>> mMappings;
+};
+
+// Never destroyed: heap proxies may go while the process runs its static destructors.
+HeapCache& heapCache() {
+    static HeapCache* const cache = new HeapCache();
+    return *cache;
+}
+
 }  // namespace
 
 class BpMemoryHeap : public BpInterface<IMemoryHeap> {
 public:
     explicit BpMemoryHeap(const sp<IBinder>& impl) : BpInterface<IMemoryHeap>(impl) {}
-    virtual ~BpMemoryHeap() {
-        if (mHeapId >= 0) {
-            if (mBase != MAP_FAILED) munmap(mBase, mSize);
-            close(mHeapId);
-        }
-    }
 
-    virtual int getHeapID() const {
-        assertMapped();
-        return mHeapId;
-    }
-    virtual void* getBase() const {
-        assertMapped();
-        return mBase;
-    }
-    virtual size_t getSize() const {
-        assertMapped();
-        return mSize;
-    }
-    virtual uint32_t getFlags() const {
-        assertMapped();
-        return mFlags;
-    }
-    virtual uint32_t getOffset() const {
-        assertMapped();
-        return mOffset;
-    }
+    virtual int getHeapID() const { return mapping().fd; }
+    virtual void* getBase() const { return mapping().base; }
+    virtual size_t getSize() const { return mapping().size; }
+    virtual uint32_t getFlags() const { return mapping().flags; }
+    virtual uint32_t getOffset() const { return mapping().offset; }
 
 private:
-    void assertMapped() const {
+    // The process's mapping of the heap: the one another proxy of the same heap made,
+    // or one made from the service's answer. A heap that cannot be mapped gives an empty
+    // mapping (no descriptor, MAP_FAILED) and is not asked again by this proxy.
+    const HeapMapping& mapping() const {
         std::lock_guard<std::mutex> guard(mLock);
-        if (mAsked) return;
-        mAsked = true;
+        if (mMapping != nullptr) return *mMapping;
+        mMapping = heapCache().find(remote());
+        if (mMapping != nullptr) return *mMapping;
+        std::shared_ptr<HeapMapping> made = mapHeap();
+        mMapping = made->base != MAP_FAILED ? heapCache().add(remote(), made) : made;
+        return *mMapping;
+    }
+
+    // Asks the service for the heap and maps it, outside the cache's lock: the service
+    // may call back into this process meanwhile.
+    std::shared_ptr<HeapMapping> mapHeap() const {
+        auto made = std::make_shared<HeapMapping>();
         Parcel data, reply;
         data.writeInterfaceToken(IMemoryHeap::getInterfaceDescriptor());
         const status_t err = remote()->transact(HEAP_ID, data, &reply);
@@ -80,7 +124,7 @@ private:
             __android_log_print(ANDROID_LOG_ERROR, kTag,
                                 "cannot get the heap of binder %p (error %d, fd %d, size %d)", remote(), err,
                                 fd, size);
-            return;
+            return made;
         }
         // The reply's descriptor goes with the reply: the mapping keeps a copy.
         const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -91,22 +135,18 @@ private:
                                 "cannot map the heap of binder %p (size %d, fd %d): %s", remote(), size, fd,
                                 strerror(errno));
             if (own >= 0) close(own);
-            return;
+            return made;
         }
-        mHeapId = own;
-        mBase = base;
-        mSize = size_t(size);
-        mFlags = flags;
-        mOffset = offset;
+        made->fd = own;
+        made->base = base;
+        made->size = size_t(size);
+        made->flags = flags;
+        made->offset = offset;
+        return made;
     }
 
     mutable std::mutex mLock;
-    mutable bool mAsked = false;
-    mutable int mHeapId = -1;
-    mutable void* mBase = MAP_FAILED;
-    mutable size_t mSize = 0;
-    mutable uint32_t mFlags = 0;
-    mutable uint32_t mOffset = 0;
+    mutable std::shared_ptr<HeapMapping> mMapping;
 };
 
 IMPLEMENT_META_INTERFACE(MemoryHeap, "android.utils.IMemoryHeap");

@@ -860,8 +860,13 @@ status_t IPCThreadState::waitDirectOn(const direct::Peer& peer, Parcel* reply) {
         }
         if (dr.status != 0) {
             free(f.block);
-            // A reply with objects comes through the daemon, which translates them.
-            if (dr.status == kDirectReplyThroughDaemon) return waitForResponse(reply, false);
+            // A reply with objects comes through the daemon, which translates them. The
+            // daemon is told of the wait, so that it fails it if the peer ends first.
+            if (dr.status == kDirectReplyThroughDaemon) {
+                const DirectAwait await{peer.process, 0};
+                if (sendSimple(CMD_DIRECT_AWAIT, &await, sizeof await) != NO_ERROR) return FAILED_TRANSACTION;
+                return waitForResponse(reply, false);
+            }
             return dr.status;
         }
         adoptBuffer(reply, f.block, dr.dataSize);

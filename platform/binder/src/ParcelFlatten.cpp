@@ -190,8 +190,11 @@ status_t Parcel::readBlob(size_t len, ReadableBlob* outBlob) const {
     if (kind == kBlobShared) {
         const int fd = readFileDescriptor();
         struct stat st;
-        // Shared memory the sender could still shrink would fault on reading.
-        if (fd < 0 || len == 0 || fstat(fd, &st) != 0 || st.st_size < off_t(len) ||
+        // Shared memory the sender could still shrink would fault on reading. The sizes
+        // are compared in 64 bits: off_t may be 32 bits wide, and a length past its range
+        // would turn negative.
+        if (fd < 0 || len == 0 || fstat(fd, &st) != 0 || st.st_size < 0 ||
+            uint64_t(st.st_size) < uint64_t(len) ||
             !(fcntl(fd, F_GET_SEALS) & F_SEAL_SHRINK)) {
             setDataPosition(start);
             return BAD_VALUE;

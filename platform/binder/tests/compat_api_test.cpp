@@ -294,18 +294,21 @@ TEST(ParcelBlob, InPlaceLayoutAndBounds) {
 }
 
 // Shared memory the reader cannot rely on is refused rather than mapped: smaller than
-// the blob, or not sealed against shrinking under the reader.
+// the blob (also for a length past what a 32-bit off_t holds), or not sealed against
+// shrinking under the reader.
 TEST(ParcelBlob, SharedMemoryThatCouldFaultTheReaderIsRefused) {
     const size_t len = 64 * 1024;
     const struct {
         const char* what;
         off_t size;
         bool sealed;
+        size_t read;
         status_t expected;
     } cases[] = {
-        {"sealed and large enough", off_t(len), true, NO_ERROR},
-        {"too small", off_t(len / 2), true, BAD_VALUE},
-        {"not sealed", off_t(len), false, BAD_VALUE},
+        {"sealed and large enough", off_t(len), true, len, NO_ERROR},
+        {"too small", off_t(len / 2), true, len, BAD_VALUE},
+        {"not sealed", off_t(len), false, len, BAD_VALUE},
+        {"a length past 2 GB", off_t(len), true, size_t(INT32_MAX) + 1, BAD_VALUE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,7 +323,7 @@ TEST(ParcelBlob, SharedMemoryThatCouldFaultTheReaderIsRefused) {
         p.writeFileDescriptor(fd, true);
         p.setDataPosition(0);
         Parcel::ReadableBlob r;
-        EXPECT_EQ(c.expected, p.readBlob(len, &r));
+        EXPECT_EQ(c.expected, p.readBlob(c.read, &r));
         EXPECT_EQ(c.expected == NO_ERROR, r.data() != nullptr);
     }
 }

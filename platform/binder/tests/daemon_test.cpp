@@ -4,7 +4,10 @@
 #include "EchoService.h"
 
 #include <BinderWire.h>
+#include <FdPassing.h>
 #include <FlatBinderObject.h>
+#include <ProcessStatus.h>
+#include <ProcessTable.h>
 #include <binder/IPCThreadState.h>
 #include <binder/IServiceManager.h>
 #include <binder/ProcessState.h>
@@ -16,6 +19,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -218,8 +222,12 @@ public:
         }
     }
 
+    int fd() const { return mFd; }
+
     bool connected = false;
     uint32_t id = 0;
+    // Descriptors that came with what was read: a process connection's status page.
+    FdSet received;
 
 private:
     bool readExact(void* buf, size_t size) {
@@ -227,7 +235,9 @@ private:
         while (size > 0) {
             pollfd pfd{mFd, POLLIN, 0};
             if (poll(&pfd, 1, 10000) != 1) return false;
-            const ssize_t n = recv(mFd, p, size, 0);
+            FdSet fds;
+            const ssize_t n = receiveWithRights(mFd, p, size, 0, &fds);
+            received.append(std::move(fds));
             if (n <= 0) return false;
             p += n;
             size -= size_t(n);
@@ -272,12 +282,21 @@ struct SmallQuarantine {
     }
 };
 
+// An echo service run as root whose dump writes a report of 8 bytes into the descriptor
+// it is handed, whatever that is: a deputy that writes where a caller points it.
+class ReportingEcho : public EchoService {
+public:
+    status_t dump(int fd, const Vector<String16>&) override {
+        return write(fd, "echo ok\n", 8) == 8 ? NO_ERROR : UNKNOWN_ERROR;
+    }
+};
+
 class DaemonInput : public ::testing::Test {
 protected:
     void SetUp() override {
         mService = ChildProcess::fork([](int ready, int) {
             ProcessState::self()->startThreadPool();
-            if (defaultServiceManager()->addService(String16("test.echo"), new EchoService) != NO_ERROR)
+            if (defaultServiceManager()->addService(String16("test.echo"), new ReportingEcho) != NO_ERROR)
                 return 10;
             const char byte = 'r';
             if (write(ready, &byte, 1) != 1) return 11;
@@ -509,29 +528,135 @@ TEST_F(DaemonInput, RegistrationGoesByTheCredentialsEachFrameWasWrittenWith) {
         p.thread.send(asRoot.data(), asRoot.size());
         if (p.thread.replyStatus() != 0) return 80;
 
-        // Half of a frame written as root, the rest after giving up root: the frame
-        // counts as written by the user that completed it.
+        // Half of a frame written as root, the rest after giving up root: a frame has
+        // one writer, and this one has none; its connection ends.
         const std::vector<uint8_t> split = add("test.split");
         const size_t half = split.size() / 2;
         p.thread.send(split.data(), half);
         if (setgid(65534) != 0 || setuid(65534) != 0) return 81;
         p.thread.send(split.data() + half, split.size() - half);
-        if (p.thread.replyStatus() != -1) return 82;
+        if (!p.thread.closedByDaemon()) return 82;
 
         // Root's credentials are no longer this process's to claim; its own are.
+        Raw thread(path);
+        if (thread.hello(ROLE_THREAD, p.process.id) != 0) return 86;
         const std::vector<uint8_t> claimed = add("test.claimed");
-        if (p.thread.sendAs(claimed.data(), claimed.size(), getpid(), 0, 0) != -1 || errno != EPERM)
-            return 83;
-        if (p.thread.sendAs(claimed.data(), claimed.size(), getpid(), 65534, 65534) !=
-            ssize_t(claimed.size()))
+        if (thread.sendAs(claimed.data(), claimed.size(), getpid(), 0, 0) != -1 || errno != EPERM) return 83;
+        if (thread.sendAs(claimed.data(), claimed.size(), getpid(), 65534, 65534) != ssize_t(claimed.size()))
             return 84;
-        if (p.thread.replyStatus() != -1) return 85;
+        if (thread.replyStatus() != -1) return 85;
         return 0;
     });
     EXPECT_EQ(0, client.wait());
     const sp<IServiceManager> sm = defaultServiceManager();
     EXPECT_EQ(nullptr, sm->checkService(String16("test.split")));
     EXPECT_EQ(nullptr, sm->checkService(String16("test.claimed")));
+}
+
+// A client that hands its connection, a call short of its last bytes in it, to a root
+// service that writes into what it is given: the call is not root's, nor delivered at all.
+TEST_F(DaemonInput, AFrameFinishedByAnotherWriterIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client that gives up root";
+    const std::string path = mDaemon.socketPath();
+    ChildProcess hostile = ChildProcess::fork([path](int, int) {
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) return 60;
+        RawProcess p(path);
+        Raw errands(path);
+        if (errands.hello(ROLE_THREAD, p.process.id) != 0) return 61;
+        errands.transaction(0, 2, Words().token().str16("test.echo").bytes, {});
+        if (errands.replyStatus() != 0) return 62;  // the service is handle 1 here
+        // who(), but for the last 8 bytes, which the service does not read.
+        const std::vector<uint8_t> whoData = Words().i32(0x100).str16("test.IEcho").i32(0).i32(0).bytes;
+        const std::vector<uint8_t> who = Raw::transactionFrame(1, IEcho::WHO, whoData, {});
+        p.thread.send(who.data(), who.size() - 8);
+        // The service's dump writes its 8-byte report there.
+        const std::vector<uint8_t> dumpData =
+            Words().object(BINDER_TYPE_FD, uint64_t(p.thread.fd()), 0).i32(0).bytes;
+        const std::vector<uint8_t> dump =
+            Raw::transactionFrame(1, IBinder::DUMP_TRANSACTION, dumpData, {0}, TF_ACCEPT_FDS);
+        if (errands.sendWithFds(dump.data(), dump.size(), {p.thread.fd()}) != ssize_t(dump.size())) return 63;
+        if (errands.replyStatus() != 0) return 64;
+        ReplyEvent ev;
+        std::vector<uint8_t> data;
+        std::vector<uint64_t> offsets;
+        if (p.thread.reply(&ev, &data, &offsets)) {
+            int32_t uid = -1;
+            if (ev.status == 0 && data.size() >= 8) memcpy(&uid, data.data() + 4, 4);
+            return uid == 0 ? 65 : 66;  // 65: the call ran as root's
+        }
+        if (!p.thread.closedByDaemon()) return 67;
+        // The rest of the process goes on.
+        errands.transaction(1, IEcho::WHO, Words().i32(0x100).str16("test.IEcho").bytes, {});
+        if (!errands.reply(&ev, &data, &offsets) || ev.status != 0 || data.size() < 8) return 68;
+        int32_t uid = -1;
+        memcpy(&uid, data.data() + 4, 4);
+        return uid == 65534 ? 0 : 69;
+    });
+    EXPECT_EQ(0, hostile.wait());
+}
+
+// The status page is the process's to write but not to resize, and binderd reads it as
+// untrusted input: whatever its words say, binderd reads nothing outside the page, waits
+// on nothing there, and goes on serving everyone.
+TEST_F(DaemonInput, AHostileStatusPageCannotStopTheDaemon) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client that gives up root";
+    const std::string path = mDaemon.socketPath();
+    ChildProcess hostile = ChildProcess::fork([path](int ready, int go) {
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) return 70;
+        RawProcess p(path);
+        Raw second(path);
+        if (second.hello(ROLE_THREAD, p.process.id) != 0 || p.process.received.size() != 1) return 71;
+        const int fd = p.process.received[0];
+        void* map = mmap(nullptr, sizeof(StatusPage), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (map == MAP_FAILED) return 72;
+        StatusPage* page = static_cast<StatusPage*>(map);
+        memset(page, 0xa5, sizeof *page);
+        // The first thread's slot reads settled, and names this process in a direct call
+        // it serves for a thread that does not exist, of an object never numbered, sent
+        // at the start of time; every other slot is being written for ever.
+        for (StatusSlot& slot : page->slots) slot.seq = 1;
+        StatusSlot& first = page->slots[p.thread.id];
+        first.seq = 2;
+        first.callProcess = first.serveProcess = p.process.id;
+        first.callObject = first.serveThread = 0xffffffffu;
+        first.callSentMs = INT64_MIN;
+        munmap(map, sizeof(StatusPage));
+        const bool shrunk = ftruncate(fd, 0) == 0;
+        // A reply to a direct call of its own: binderd looks for the caller in the page.
+        const DirectParent parent{p.process.id, p.thread.id};
+        p.thread.frame(CMD_DIRECT_PARENT, &parent, sizeof parent);
+        const ReplyRequest rr{0, 0, 8, 0};
+        const uint64_t word = 0;
+        std::vector<uint8_t> reply(sizeof(FrameHeader) + sizeof rr + sizeof word);
+        const FrameHeader h{uint32_t(reply.size()), CMD_REPLY};
+        memcpy(reply.data(), &h, sizeof h);
+        memcpy(reply.data() + sizeof h, &rr, sizeof rr);
+        p.thread.send(reply.data(), reply.size());
+        p.thread.transaction(0, kPing, {}, {});
+        if (p.thread.replyStatus() != 0) return 73;
+        char byte = 'r';
+        if (write(ready, &byte, 1) != 1 || read(go, &byte, 1) != 1) return 74;
+        return shrunk ? 75 : 0;
+    });
+    ASSERT_TRUE(hostile.waitReady());
+    // Root asks for the process status while the page says all that.
+    const sp<IBinder> manager = ProcessState::self()->getContextObject(nullptr);
+    Parcel data, reply;
+    data.writeInterfaceToken(IServiceManager::descriptor);
+    ASSERT_EQ(NO_ERROR, manager->transact(kProcessStatusTransaction, data, &reply));
+    binderctl::ProcessStatus status;
+    EXPECT_EQ("", binderctl::readProcessStatus(reply, &status));
+    const auto listed =
+        std::find_if(status.processes.begin(), status.processes.end(),
+                     [&](const binderctl::ProcessStatus::Process& p) { return p.pid == hostile.pid(); });
+    ASSERT_NE(status.processes.end(), listed);
+    EXPECT_EQ(2, listed->threads);
+    for (const auto& call : status.calls)
+        if (call.callerPid == hostile.pid()) {
+            EXPECT_GE(call.waitedMs, 0);
+        }
+    hostile.go();
+    EXPECT_EQ(0, hostile.wait()) << "75: the page could be shrunk";
 }
 
 // The service manager's reply forms, word for word.
@@ -567,6 +692,12 @@ TEST_F(DaemonInput, ServiceManagerRepliesInItsWireForms) {
     EXPECT_EQ(Words().str16("test.echo").bytes, data);
     p.thread.transaction(0, 4, Words().token().i32(1).bytes, {});
     EXPECT_EQ(-1, p.thread.replyStatus());
+    // A name whose length would wrap the size arithmetic on 32 bits is a bad name.
+    for (const int32_t length : {0x7ffffffe, 0x7fffffff}) {
+        SCOPED_TRACE(length);
+        p.thread.transaction(0, 2, Words().token().i32(length).i32(0x00620061).bytes, {});
+        EXPECT_EQ(-1, p.thread.replyStatus());
+    }
     // Another descriptor, or an ADD without an object: status -1.
     p.thread.transaction(0, 2, Words().i32(0x100).str16("android.os.IOther").str16("test.echo").bytes, {});
     EXPECT_EQ(-1, p.thread.replyStatus());

@@ -19,7 +19,10 @@
 #include <gtest/gtest.h>
 #include <testsupport/Process.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -206,6 +209,43 @@ private:
     const sp<IBinder> mTarget;
 };
 
+// An echo object whose echoInt(-1) is answered, on every direct link the process holds,
+// with a DIRECT_REPLY that announces a reply through binderd which never comes. The
+// object then writes a byte on `forgedFd` and ends its process, or waits to be killed.
+class ForgingEcho : public EchoService {
+public:
+    ForgingEcho(int forgedFd, bool exits) : mForgedFd(forgedFd), mExits(exits) {}
+    int32_t echoInt(int32_t value) override {
+        if (value != -1) return EchoService::echoInt(value);
+        const struct {
+            binderwire::FrameHeader h;
+            binderwire::DirectReply r;
+        } forged = {{sizeof forged, binderwire::DIRECT_REPLY}, {binderwire::kDirectReplyThroughDaemon, 0}};
+        // The link's sockets are the process's unnamed ones; binderd's have its path.
+        DIR* fds = opendir("/proc/self/fd");
+        while (const dirent* entry = fds != nullptr ? readdir(fds) : nullptr) {
+            const int fd = atoi(entry->d_name);
+            int domain = 0;
+            socklen_t len = sizeof domain;
+            sockaddr_un peer{};
+            socklen_t peerLen = sizeof peer;
+            if (getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &len) == 0 && domain == AF_UNIX &&
+                getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0 &&
+                peerLen <= sizeof(sa_family_t))
+                (void)!send(fd, &forged, sizeof forged, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        if (fds != nullptr) closedir(fds);
+        const char byte = 'f';
+        (void)!write(mForgedFd, &byte, 1);
+        if (mExits) _exit(0);
+        for (;;) pause();
+    }
+
+private:
+    const int mForgedFd;
+    const bool mExits;
+};
+
 class WarmRoute : public EchoProcesses {};
 
 }  // namespace
@@ -313,6 +353,62 @@ TEST_F(WarmRoute, CallerKilledInACallLeavesTheServiceServingOnItsOneThread) {
         ASSERT_TRUE(later.returned(kPrompt)) << "the service's thread did not come back from the call";
         EXPECT_EQ(42, later.result());
         EXPECT_TRUE(service.running());
+    }
+}
+
+// A service that answers a direct call with "the reply comes through binderd" and then
+// ends: binderd knows the caller waits for that process, and its end fails the call.
+TEST_F(WarmRoute, AReplyAnnouncedThroughBinderdThatNeverComesFailsWithTheServicesDeath) {
+    const struct {
+        const char* name;
+        bool exits;
+    } cases[] = {{"test.forger.exits", true}, {"test.forger.killed", false}};
+    Signal forged;
+    std::vector<ChildProcess*> forgers;
+    for (const auto& c : cases) {
+        const int forgedFd = forged.writeFd();
+        mChildren.push_back(ChildProcess::fork([c, forgedFd](int ready, int) {
+            ProcessState::self()->startThreadPool();
+            const sp<IBinder> forger = new ForgingEcho(forgedFd, c.exits);
+            if (defaultServiceManager()->addService(String16(c.name), forger) != NO_ERROR) return 10;
+            const char byte = 'r';
+            if (write(ready, &byte, 1) != 1) return 11;
+            IPCThreadState::self()->joinThreadPool();
+            return 12;
+        }));
+        ASSERT_TRUE(mChildren.back().waitReady());
+        forgers.push_back(&mChildren.back());
+    }
+    startService("test.other");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const sp<IEcho> echo = lookup(cases[i].name);
+        ASSERT_NE(nullptr, echo);
+        const sp<IEcho> other = lookup("test.other");
+        ASSERT_NE(nullptr, other);
+        AsyncCall& call = startCall([echo, other] {
+            if (plainCall(echo) != NO_ERROR || plainCall(echo) != NO_ERROR) return int32_t(UNKNOWN_ERROR);
+            Parcel data, reply;
+            data.writeInterfaceToken(IEcho::descriptor);
+            data.writeInt32(-1);
+            const status_t status = IInterface::asBinder(echo)->transact(IEcho::ECHO_INT, data, &reply);
+            // The thread's daemon connection holds no reply of the failed call: its next
+            // call through binderd gets its own.
+            return other->echoInt(41) == 42 ? status : int32_t(UNKNOWN_ERROR);
+        });
+        ASSERT_TRUE(forged.arrives());
+        if (!cases[i].exits) {
+            const auto waiting = listedCalls(IEcho::ECHO_INT, 1);
+            ASSERT_EQ(1u, waiting.size());
+            EXPECT_TRUE(wentDirect(waiting[0])) << "the warm call did not go direct";
+            forgers[i]->kill(SIGKILL);
+        }
+        const auto ended = std::chrono::steady_clock::now();
+        ASSERT_TRUE(call.returned(kPrompt)) << "the caller still waits for a reply that cannot come";
+        EXPECT_EQ(DEAD_OBJECT, call.result());
+        EXPECT_FALSE(IInterface::asBinder(echo)->isBinderAlive());
+        printf("%s: DEAD_OBJECT %.1f ms after the service's end\n", cases[i].name,
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ended).count());
     }
 }
 

@@ -183,6 +183,38 @@ TEST_F(Memory, DealtPiecesComeBackWhenTheirLastReferenceGoes) {
     EXPECT_EQ(serviceBefore, serviceFiles());
 }
 
+// Pieces of one remote heap share this process's one mapping of it, which goes with
+// the last of them.
+TEST_F(Memory, PiecesOfOneHeapShareOneMappingThatGoesWithTheLast) {
+    const int ownBefore = openFileCount(getpid());
+    int32_t first = -1, second = -1;
+    sp<IMemory> a = memory(DEALT, 256, &first);
+    sp<IMemory> b = memory(DEALT, 3072, &second);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    ASSERT_EQ(0, first);
+    ASSERT_EQ(256, second);
+    ASSERT_NE(nullptr, a->pointer());
+    ASSERT_NE(nullptr, b->pointer());
+    EXPECT_EQ(a->getMemory()->getBase(), b->getMemory()->getBase());
+    EXPECT_EQ(static_cast<char*>(a->pointer()) + 256, b->pointer());
+    EXPECT_EQ(ownBefore + 1, openFileCount(getpid()));  // one descriptor for the one mapping
+
+    // The mapping outlives the first piece and goes with the second.
+    void* const base = b->getMemory()->getBase();
+    a.clear();
+    EXPECT_EQ(base, b->getMemory()->getBase());
+    EXPECT_EQ(std::string(8, 'd'), std::string(static_cast<const char*>(b->pointer()), 8));
+    EXPECT_EQ(ownBefore + 1, openFileCount(getpid()));
+    b.clear();
+    EXPECT_EQ(ownBefore, openFileCount(getpid()));
+
+    // A later piece maps the heap afresh.
+    const sp<IMemory> c = memory(DEALT, 64);
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ(std::string(64, 'd'), std::string(static_cast<const char*>(c->pointer()), 64));
+}
+
 // The dealer's best fit, in one process: sizes in, offsets out.
 TEST(MemoryDealerLocal, TakesTheClosestFreePieceAndJoinsFreedNeighbours) {
     const sp<MemoryDealer> dealer = new MemoryDealer(4096, "local");

@@ -430,6 +430,10 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc >= 3 && strcmp(argv[1], "--serve") == 0) return serve(argv[2]);
     if (argc >= 5 && strcmp(argv[1], "--call") == 0) return call(argv[2], atoi(argv[3]), argv[4]);
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        printf("usage: binder_soak [--scale PERCENT]   (the campaign's sizes, 100 by default)\n");
+        return 0;
+    }
     if (argc == 3 && strcmp(argv[1], "--scale") == 0) {
         gScale = atoi(argv[2]);
     } else if (argc != 1) {

@@ -271,8 +271,11 @@ std::vector<std::string> builtProgram(const char* name) {
 }
 
 std::vector<std::string> sandboxed(const std::string& cmdlineText, const std::string& customerDir,
-                                   const std::vector<std::string>& argv) {
-    std::vector<std::string> line = {AUTOTEST_SANDBOX, cmdlineText, customerDir, "--"};
+                                   const std::vector<std::string>& argv, const SandboxOptions& options) {
+    std::vector<std::string> line = {AUTOTEST_SANDBOX};
+    if (!options.cmdlineNewline) line.push_back("--no-newline");
+    if (!options.customerWritable) line.push_back("--read-only-customer");
+    line.insert(line.end(), {cmdlineText, customerDir, "--"});
     line.insert(line.end(), argv.begin(), argv.end());
     return line;
 }

@@ -109,6 +109,32 @@ TEST_F(SandboxTest, CommandSeesGivenCmdlineAndCustomerWhileHostKeepsItsOwn) {
     }
 }
 
+// The options: an empty /proc/cmdline, and a /Customer in which nothing can be made or
+// removed (the command exits 0 when it sees both).
+TEST_F(SandboxTest, OptionsGiveAnEmptyCmdlineAndAReadOnlyCustomer) {
+    std::ofstream(mDir + "/given") << "x";
+    testsupport::SandboxOptions options;
+    options.cmdlineNewline = false;
+    options.customerWritable = false;
+    const char check[] =
+        "test -f /proc/cmdline && test ! -s /proc/cmdline && test -f /Customer/given &&"
+        "! mkfifo /Customer/made 2>/dev/null && ! rm -f /Customer/given 2>/dev/null";
+    EXPECT_EQ(ChildProcess(testsupport::sandboxed("", mDir, {"sh", "-c", check}, options)).wait(), 0);
+    EXPECT_FALSE(exists(mDir + "/made"));
+    EXPECT_TRUE(exists(mDir + "/given"));
+    // Each option alone.
+    options.customerWritable = true;
+    EXPECT_EQ(ChildProcess(testsupport::sandboxed("a b", mDir, {"sh", "-c", "cat /proc/cmdline > /Customer/seen"},
+                                                  options))
+                  .wait(),
+              0);
+    EXPECT_EQ(readFile(mDir + "/seen"), "a b");
+    options = testsupport::SandboxOptions();
+    options.customerWritable = false;
+    EXPECT_NE(ChildProcess(testsupport::sandboxed("", mDir, {"sh", "-c", "mkfifo /Customer/made"}, options)).wait(), 0);
+    EXPECT_FALSE(exists(mDir + "/made"));
+}
+
 TEST_F(SandboxTest, ExitStatusIsTheCommandsOrTheRunnersOwn) {
     struct Case {
         const char* name;

@@ -60,6 +60,14 @@ union Immortal {
     ~Immortal() {}
 };
 
+// Links `recipient` to `binder`'s death. A remote binder that cannot be linked has
+// died already (its death notice went out before the link), so its service is gone; a
+// binder of this process cannot die and needs no link.
+inline bool linkedToDeath(const sp<IBinder>& binder, const sp<IBinder::DeathRecipient>& recipient) {
+    return binder->linkToDeath(recipient, nullptr, 0) == android::NO_ERROR ||
+           binder->remoteBinder() == nullptr;
+}
+
 // The class-wide part: mLock, the looked-up entry interface and its death notifier.
 template <class Traits>
 class ServiceLookup {
@@ -80,8 +88,9 @@ public:
     };
 
     // Looks the service up (at most three attempts, two waiting warnings) under mLock.
-    // Returns a copy taken under the lock: the entry's death clears the static on a
-    // binder thread, so a reference read after the lock is released would race.
+    // An entry that has died before its death notifier could be linked counts as not
+    // found. Returns a copy taken under the lock: the entry's death clears the static on
+    // a binder thread, so a reference read after the lock is released would race.
     static sp<Entry> getService() {
         android::Mutex::Autolock _l(mLock, nullptr, nullptr, 0);
         if (mService != nullptr) return mService;
@@ -95,8 +104,7 @@ public:
         }
         if (binder != nullptr) {
             if (mDeathNotifier == nullptr) mDeathNotifier = new DeathNotifier();
-            binder->linkToDeath(mDeathNotifier, nullptr, 0);
-            mService = android::interface_cast<Entry>(binder);
+            if (linkedToDeath(binder, mDeathNotifier)) mService = android::interface_cast<Entry>(binder);
         }
         if (mService == nullptr) __android_log_print(ANDROID_LOG_ERROR, Traits::kTag, "%s", Traits::kFailure);
         return mService;
@@ -132,9 +140,15 @@ public:
     using Listener = typename Traits::Listener;
     using Lookup = ServiceLookup<Traits>;
 
+    // The replaced listener is let go after mLock is released: its destructor may call
+    // back into the client (setListener, connect, a forwarding call) like any listener.
     android::status_t setListener(const sp<Listener>& listener) {
-        android::Mutex::Autolock _l(Lookup::mLock, nullptr, nullptr, 0);
-        mListener = listener;
+        sp<Listener> old;
+        {
+            android::Mutex::Autolock _l(Lookup::mLock, nullptr, nullptr, 0);
+            old = mListener;
+            mListener = listener;
+        }
         return android::NO_ERROR;
     }
 
@@ -158,8 +172,10 @@ private:
 };
 
 // The shape of the clients that hold their main interface per object. Self adds
-// its forwarding operations and postServiceDeath() (its PostEvent_KvServiceDeadth
-// with all arguments 0).
+// its forwarding operations, postServiceDeath() (its PostEvent_KvServiceDeadth with
+// all arguments 0) and, after its last virtual operation, the binderDied override
+// that calls serviceDied(): code built against the class's layout finds binderDied
+// in the last slot of the class's own virtual operations.
 template <class Self, class Traits>
 class ServiceClient : public ClientCallback<Traits> {
 public:
@@ -167,13 +183,19 @@ public:
 
     static sp<typename Traits::Entry> getService() { return ServiceLookup<Traits>::getService(); }
 
+    // A new connected client, or null: no service, a refused connection, or a main
+    // interface that died before the client could be linked to its death (a client
+    // that would never hear of that death).
     static sp<Self> connect() {
         sp<Self> client = new Self();
         sp<typename Traits::Entry> service = getService();
         if (service != nullptr) client->mMain.set(service->connect(client));
         sp<Main> main = client->mMain.get();
         if (main == nullptr) return nullptr;
-        main->asBinder()->linkToDeath(client, nullptr, 0);
+        if (!linkedToDeath(main->asBinder(), client)) {
+            client->mMain.take();
+            return nullptr;
+        }
         return client;
     }
 
@@ -185,12 +207,13 @@ public:
         mMain.take();
     }
 
-    void binderDied(const wp<IBinder>&) override {
+protected:
+    // The main interface died: clears the handle and tells the listener.
+    void serviceDied() {
         mMain.take();
         static_cast<Self*>(this)->postServiceDeath();
     }
 
-protected:
     // Pending binder commands go out before the handle is released.
     ~ServiceClient() override { android::IPCThreadState::self()->flushCommands(); }
 

@@ -2,9 +2,29 @@
 
 #include <ctype.h>
 
+#include <atclient/AT_Types.h>
+
+#include <algorithm>
+
 #include "AT_CmdDecoder.h"
+#include "AT_Types_VEXO.h"
 
 namespace atctl {
+
+namespace {
+
+// The direct commands the agent's suite runs; it answers FAIL to every other one.
+constexpr EN_AUTO_DIRECT_CMD kDirectCommands[] = {
+    EN_AUTO_TEST_DIRECT_CMD_SET_INPUT_SOURCE,       EN_AUTO_TEST_DIRECT_CMD_GET_INPUT_SIGNAL,
+    EN_AUTO_TEST_DIRECT_CMD_DTV_SCAN,               EN_AUTO_TEST_DIRECT_CMD_ATV_SCAN,
+    EN_AUTO_TEST_DIRECT_CMD_GET_INPUT_SOURCE,       EN_AUTO_TEST_DIRECT_CMD_DTV_DIRECT_SCAN,
+    EN_AUTO_TEST_DIRECT_CMD_ATV_DIRECT_SCAN,        EN_AUTO_TEST_DIRECT_CMD_DTV_SIGNAL,
+    EN_AUTO_TEST_DIRECT_CMD_ATV_SIGNAL,             EN_AUTO_TEST_DIRECT_CMD_GET_ATV_CHANNEL_NUMBER,
+    EN_AUTO_TEST_DIRECT_CMD_GET_DTV_CHANNEL_NUMBER, EN_AUTO_TEST_DIRECT_CMD_GET_SYS_ROUTE,
+    EN_AUTO_TEST_DIRECT_CMD_SET_SYS_ROUTE,          EN_AUTO_TEST_DIRECT_CMD_SELECT_DTV_CHANNEL,
+};
+
+}  // namespace
 
 std::string parseCommand(const std::string& line, Command& out) {
     if (line.find('\n') != std::string::npos) return "a command is one line";
@@ -22,6 +42,11 @@ std::string parseCommand(const std::string& line, Command& out) {
     out.type = lines[0].stCmd.iCmdType;
     out.cmd = lines[0].stCmd.iCmd;
     return "";
+}
+
+bool knownCommand(const Command& command) {
+    return command.type == EN_AUTO_TEST_CMD_TYPE_DIRECT_CMD &&
+           std::find(std::begin(kDirectCommands), std::end(kDirectCommands), command.cmd) != std::end(kDirectCommands);
 }
 
 Result resultOf(const std::string& line, const Command& command) {

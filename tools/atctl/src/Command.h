@@ -15,6 +15,10 @@ struct Command {
 // harness's own refusal text ("AT: refused: not a number").
 std::string parseCommand(const std::string& line, Command& out);
 
+// Whether the agent's suite has a test for `command`: the direct commands it runs. A FAIL
+// of any other command is the agent saying it has no such command.
+bool knownCommand(const Command& command);
+
 enum class Result { kNone, kPass, kFail };
 
 // Whether `line` is the result line "AT_RESULT TYPE CMD PASS|FAIL" of `command`.

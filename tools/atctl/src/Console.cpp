@@ -24,9 +24,10 @@ uint64_t nowMicros() {
     return uint64_t(t.tv_sec) * 1000000u + uint64_t(t.tv_usec);
 }
 
-LineSource::LineSource(int fd, std::string name) : mFd(fd), mName(std::move(name)) {
+LineSource::LineSource(int fd, std::string name, bool reopened) : mFd(fd), mName(std::move(name)) {
     struct stat st;
     mRegularFile = fstat(mFd, &st) == 0 && S_ISREG(st.st_mode);
+    mEndIsFinal = !mRegularFile && !reopened;
     fcntl(mFd, F_SETFL, fcntl(mFd, F_GETFL) | O_NONBLOCK);
 }
 
@@ -68,6 +69,7 @@ bool LineSource::readMore() {
         mBuffer.append(chunk, size_t(n));
         return true;
     }
+    if (n == 0 && mEndIsFinal) throw Error("the console " + mName + " ended");
     // 0: the end of a file, or a FIFO without a writer; either may grow again.
     if (n == 0 || errno == EAGAIN || errno == EINTR) return false;
     throw Error("cannot read the console " + mName + ": " + strerror(errno));
@@ -89,7 +91,8 @@ std::unique_ptr<LineSource> followConsole(const std::string& path) {
         throw Error("cannot read the console " + path + ": " + strerror(error));
     }
     if (S_ISREG(st.st_mode) && path != "-") lseek(fd, 0, SEEK_END);
-    return std::make_unique<LineSource>(fd, path);
+    const bool stdinput = path == "-";
+    return std::make_unique<LineSource>(fd, stdinput ? "(standard input)" : path, S_ISFIFO(st.st_mode) && !stdinput);
 }
 
 }  // namespace atctl

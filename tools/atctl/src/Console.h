@@ -20,8 +20,11 @@ uint64_t nowMicros();
 
 class LineSource {
 public:
-    // Takes `fd` over; `name` is what errors call it.
-    LineSource(int fd, std::string name);
+    // Takes `fd` over; `name` is what errors call it. The end of a regular file is
+    // where it grows; with `reopened` (a FIFO opened by its name) the end of a writer,
+    // after which another may come; any other end (a pipe, a terminal hung up,
+    // /dev/null) is the console's end, an Error.
+    LineSource(int fd, std::string name, bool reopened = false);
     ~LineSource();
     LineSource(const LineSource&) = delete;
     LineSource& operator=(const LineSource&) = delete;
@@ -41,10 +44,12 @@ private:
     std::string mName;
     std::string mBuffer;
     bool mRegularFile = false;
+    bool mEndIsFinal = false;
 };
 
 // Follows the console at `path`: a regular file from its current end on, a FIFO or a
-// character device from now on; "-" is standard input. Throws Error.
+// character device from now on; "-" is standard input (read from its start, if it is
+// a file). Throws Error.
 std::unique_ptr<LineSource> followConsole(const std::string& path);
 
 }  // namespace atctl

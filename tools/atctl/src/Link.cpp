@@ -49,22 +49,21 @@ class PipeLink : public Link {
 public:
     PipeLink(const std::string& pipePath, const std::string& consolePath)
         : mConsole(followConsole(consolePath)), mPipePath(pipePath), mConsolePath(consolePath) {
-        struct stat st;
-        if (stat(pipePath.c_str(), &st) != 0)
-            throw Error(errno == ENOENT ? "no pipe " + pipePath : "cannot reach " + pipePath + ": " + strerror(errno));
-        if (!S_ISFIFO(st.st_mode)) throw Error(pipePath + " is not a FIFO");
-        for (int attempt = 0;; ++attempt) {
-            mFd = open(pipePath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (mFd >= 0) break;
-            if (errno != ENXIO) throw Error("cannot open " + pipePath + ": " + strerror(errno));
-            if (attempt == kReaderTries) throw Error("nobody reads " + pipePath + " (is the agent running?)");
-            platform::sleepMicros(kReaderPauseMicros);
-        }
-        fcntl(mFd, F_SETFL, fcntl(mFd, F_GETFL) & ~O_NONBLOCK);
+        openPipe();
     }
     ~PipeLink() override { close(mFd); }
 
-    void send(const Command& command) override { writeAll(mFd, command.line + "\n", mPipePath); }
+    void send(const Command& command) override {
+        // An agent started anew made a FIFO of its own: write into that one.
+        struct stat now, held;
+        if (stat(mPipePath.c_str(), &now) == 0 && fstat(mFd, &held) == 0 &&
+            (now.st_ino != held.st_ino || now.st_dev != held.st_dev)) {
+            close(mFd);
+            mFd = -1;
+            openPipe();
+        }
+        writeAll(mFd, command.line + "\n", mPipePath);
+    }
     bool nextLine(std::string& line, uint64_t deadline) override { return mConsole->next(line, deadline); }
     void drain() override { mConsole->drain(); }
     std::string describe() const override { return "pipe " + mPipePath + ", console " + mConsolePath; }
@@ -74,6 +73,21 @@ private:
     std::string mPipePath;
     std::string mConsolePath;
     int mFd = -1;
+
+    void openPipe() {
+        struct stat st;
+        if (stat(mPipePath.c_str(), &st) != 0)
+            throw Error(errno == ENOENT ? "no pipe " + mPipePath : "cannot reach " + mPipePath + ": " + strerror(errno));
+        if (!S_ISFIFO(st.st_mode)) throw Error(mPipePath + " is not a FIFO");
+        for (int attempt = 0;; ++attempt) {
+            mFd = open(mPipePath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (mFd >= 0) break;
+            if (errno != ENXIO) throw Error("cannot open " + mPipePath + ": " + strerror(errno));
+            if (attempt == kReaderTries) throw Error("nobody reads " + mPipePath + " (is the agent running?)");
+            platform::sleepMicros(kReaderPauseMicros);
+        }
+        fcntl(mFd, F_SETFL, fcntl(mFd, F_GETFL) & ~O_NONBLOCK);
+    }
 };
 
 speed_t speedOf(int baud) {

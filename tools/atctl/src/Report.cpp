@@ -130,8 +130,7 @@ std::string junitXml(const std::vector<SuiteResult>& suites, const std::string& 
                "\"/>\n    </properties>\n";
         for (const CaseResult& c : suite.cases) {
             const Outcome& o = c.outcome;
-            out += "    <testcase name=\"" + std::to_string(c.step->lineNumber) + ": " +
-                   xmlText(c.step->command.line, true) + "\" classname=\"" + name + "\" time=\"" +
+            out += "    <testcase name=\"" + xmlText(caseName(*c.step), true) + "\" classname=\"" + name + "\" time=\"" +
                    fixed("%.3f", o.seconds) + "\"";
             if (o.verdict == Verdict::kPass && o.lines.empty()) {
                 out += "/>\n";
@@ -163,6 +162,20 @@ std::string junitXml(const std::vector<SuiteResult>& suites, const std::string& 
         out += "    <system-out/>\n    <system-err/>\n  </testsuite>\n";
     }
     return out + "</testsuites>\n";
+}
+
+std::string junitError(const std::string& message, const std::string& hostname) {
+    const std::string reason = xmlText(message, true);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<testsuites name=\"atctl\" tests=\"1\" failures=\"0\" errors=\"1\" skipped=\"0\" time=\"0.000\">\n"
+           "  <testsuite name=\"atctl\" package=\"atctl\" id=\"0\" tests=\"1\" failures=\"0\" errors=\"1\" "
+           "skipped=\"0\" time=\"0.000\" timestamp=\"" + localTimestamp() + "\" hostname=\"" + xmlText(hostname, true) +
+           "\">\n"
+           "    <properties/>\n"
+           "    <testcase name=\"run\" classname=\"atctl\" time=\"0.000\">\n"
+           "      <error type=\"ERROR\" message=\"" + reason + "\">" + xmlText(message) + "</error>\n"
+           "    </testcase>\n"
+           "    <system-out/>\n    <system-err/>\n  </testsuite>\n</testsuites>\n";
 }
 
 }  // namespace atctl

@@ -7,12 +7,18 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Shell.h"
+
 namespace atctl {
 
 namespace {
 
 // How often a live status line is brought up to date while no line comes.
 constexpr uint64_t kTickMicros = 250000;
+
+// What the agent prints when its command loop starts: after a restart it takes
+// commands again.
+constexpr const char* kLoopStart = "######auto test loop start##########";
 
 double secondsSince(uint64_t start) {
     return double(nowMicros() - start) / 1e6;
@@ -24,14 +30,6 @@ std::string formatSeconds(double seconds) {
     return text;
 }
 
-std::string localTimestamp() {
-    const time_t now = platform::now().tv_sec;
-    tm local;
-    localtime_r(&now, &local);
-    char text[32];
-    strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    return text;
-}
 
 void checkExpectations(const Step& step, Outcome& outcome) {
     for (const Expectation& e : step.expects) {
@@ -45,10 +43,50 @@ void checkExpectations(const Step& step, Outcome& outcome) {
     }
 }
 
+// Throws Error when the console cannot be read.
 void waitStep(Link& link, const Step& step, Progress& progress) {
     const uint64_t deadline = nowMicros() + uint64_t(step.waitSeconds * 1e6);
     std::string line;
     while (link.nextLine(line, deadline)) progress.line(line, 0);
+}
+
+// After `step` timed out: runs the script's on-timeout command, then follows the console
+// until the agent is free again (the command's result line, or the agent started anew),
+// each within `seconds`. Says in `outcome`'s reason how it went; false when the agent
+// cannot be trusted to take more commands.
+bool recover(Link& link, const Script& script, const Step& step, double seconds, Outcome& outcome,
+             Progress& progress) {
+    progress.note("on-timeout: " + script.onTimeout);
+    int status;
+    try {
+        status = runShell(script.onTimeout, seconds, [&](const std::string& l) { progress.note(l); });
+    } catch (const Error& e) {
+        outcome.reason += "; " + std::string(e.what());
+        return false;
+    }
+    if (status != 0) {
+        outcome.reason += status < 0 ? "; on-timeout did not end within " + formatSeconds(seconds) + " s"
+                                     : "; on-timeout exited " + std::to_string(status);
+        return false;
+    }
+    const uint64_t start = nowMicros();
+    const uint64_t deadline = start + uint64_t(seconds * 1e6);
+    std::string line;
+    try {
+        while (link.nextLine(line, deadline)) {
+            outcome.lines.push_back(line);
+            progress.line(line, secondsSince(start));
+            if (resultOf(line, step.command) != Result::kNone || line.find(kLoopStart) != std::string::npos) {
+                outcome.reason += "; on-timeout ended it";
+                return true;
+            }
+        }
+    } catch (const Error& e) {
+        outcome.reason += "; " + std::string(e.what());
+        return false;
+    }
+    outcome.reason += "; no AT_RESULT within " + formatSeconds(seconds) + " s after on-timeout";
+    return false;
 }
 
 }  // namespace
@@ -56,10 +94,11 @@ void waitStep(Link& link, const Step& step, Progress& progress) {
 Outcome runCommand(Link& link, const Step& step, double defaultTimeout, Progress& progress) {
     const double timeout = step.timeout > 0 ? step.timeout : defaultTimeout;
     Outcome outcome;
-    link.drain();
     const uint64_t start = nowMicros();
+    outcome.startMicros = start;
     const uint64_t deadline = start + uint64_t(timeout * 1e6);
     try {
+        link.drain();
         link.send(step.command);
         std::string line;
         for (;;) {
@@ -74,7 +113,8 @@ Outcome runCommand(Link& link, const Step& step, double defaultTimeout, Progress
                 continue;
             }
             outcome.lines.push_back(line);
-            progress.line(line, secondsSince(start));
+            outcome.lineSeconds.push_back(secondsSince(start));
+            progress.line(line, outcome.lineSeconds.back());
             const Result result = resultOf(line, step.command);
             if (result == Result::kNone) continue;
             if (result == Result::kPass) {
@@ -83,6 +123,7 @@ Outcome runCommand(Link& link, const Step& step, double defaultTimeout, Progress
             } else {
                 outcome.verdict = Verdict::kFail;
                 outcome.reason = line.substr(line.rfind("AT_RESULT "));
+                if (!knownCommand(step.command)) outcome.reason = "unknown command: " + outcome.reason;
             }
             break;
         }
@@ -92,6 +133,15 @@ Outcome runCommand(Link& link, const Step& step, double defaultTimeout, Progress
     }
     outcome.seconds = secondsSince(start);
     return outcome;
+}
+
+std::string localTimestamp() {
+    const time_t now = platform::now().tv_sec;
+    tm local;
+    localtime_r(&now, &local);
+    char text[32];
+    strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
 }
 
 std::string caseLabel(const Script& script, const Step& step) {
@@ -125,7 +175,13 @@ std::vector<SuiteResult> runScripts(Link& link, const std::vector<Script>& scrip
         const uint64_t start = nowMicros();
         for (const Step& step : script.steps) {
             if (step.kind == Step::Kind::kWait) {
-                if (stuck.empty()) waitStep(link, step, progress);
+                if (!stuck.empty()) continue;
+                try {
+                    waitStep(link, step, progress);
+                } catch (const Error& e) {
+                    progress.note(std::string("atctl: ") + e.what());
+                    stuck = "not run: " + std::string(e.what());
+                }
                 continue;
             }
             CaseResult c{&step, {}};
@@ -137,8 +193,11 @@ std::vector<SuiteResult> runScripts(Link& link, const std::vector<Script>& scrip
                 progress.begin(label);
                 c.outcome = runCommand(link, step, defaultTimeout, progress);
                 progress.end();
+                const bool timedOut = c.outcome.verdict == Verdict::kTimeout;
+                const bool recovered =
+                    timedOut && !script.onTimeout.empty() && recover(link, script, step, defaultTimeout, c.outcome, progress);
                 progress.note(verdictLine(label, c.outcome));
-                if (c.outcome.verdict == Verdict::kTimeout || c.outcome.verdict == Verdict::kError)
+                if ((timedOut && !recovered) || c.outcome.verdict == Verdict::kError)
                     stuck = "not run: " + label + " did not end";
             }
             suite.cases.push_back(std::move(c));

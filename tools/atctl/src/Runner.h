@@ -1,6 +1,7 @@
 // Runs commands over a link: each until its result line, a time-out or an I/O error.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct Outcome {
     std::string reason;              // why it did not pass
     std::vector<std::string> lines;  // the command's console lines, its result line included
     double seconds = 0;
+    uint64_t startMicros = 0;         // when it was written, on the system's clock
+    std::vector<double> lineSeconds = {};  // when each line came, seconds after the start
 };
 
 // Sends `step`'s command and follows the console until its result line, then checks
@@ -42,6 +45,9 @@ std::vector<SuiteResult> runScripts(Link& link, const std::vector<Script>& scrip
 
 // "demo:8: 17 3 9", how reports name a case.
 std::string caseLabel(const Script& script, const Step& step);
+
+// The local time now, "YYYY-MM-DDThh:mm:ss".
+std::string localTimestamp();
 
 // "PASS", "FAIL", "TIMEOUT", "ERROR", "NOT RUN".
 const char* verdictName(Verdict verdict);

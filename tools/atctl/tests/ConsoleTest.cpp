@@ -95,6 +95,30 @@ TEST_F(ConsoleTest, AFifoIsFollowedAcrossItsWriters) {
     }
 }
 
+// A pipe (standard input from `autotest | atctl run`, CI's /dev/null) that ends is the
+// end of the console, not a wait for lines that cannot come.
+TEST_F(ConsoleTest, AConsoleThatEndsIsAnErrorAtOnce) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    LineSource piped(ends[0], "(standard input)");
+    ASSERT_EQ(write(ends[1], "last\n", 5), 5);
+    close(ends[1]);
+    std::string line;
+    ASSERT_TRUE(piped.next(line, soon()));
+    EXPECT_EQ(line, "last");
+    const uint64_t before = nowMicros();
+    try {
+        piped.next(line, soon());
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "the console (standard input) ended");
+    }
+    EXPECT_EQ(nowMicros(), before);  // not one wait on the clock
+
+    LineSource null(open("/dev/null", O_RDONLY), "/dev/null");
+    EXPECT_THROW(null.next(line, soon()), Error);
+}
+
 TEST_F(ConsoleTest, AConsoleThatCannotBeReadIsOneClearError) {
     const std::pair<std::string, std::string> cases[] = {
         {mDir / "missing", "cannot read the console " + (mDir / "missing") + ": No such file or directory"},
@@ -155,6 +179,29 @@ TEST_F(ConsoleTest, ThePipeGetsTheLineAndTheConsoleGivesWhatCameAfter) {
     } catch (const Error& e) {
         EXPECT_EQ(e.what(), "nobody reads " + fifo + " any more");
     }
+}
+
+// An agent started anew (after an on-timeout that restarted it) makes a fresh FIFO at the
+// same path; the old one has no reader any more.
+TEST_F(ConsoleTest, ThePipeOfAnAgentStartedAnewIsTheOneWritten) {
+    const std::string console = mDir / "console", fifo = mDir / "fifo";
+    append(console, "");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int first = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    std::unique_ptr<Link> link = openPipeLink(fifo, console);
+    close(first);
+    ASSERT_EQ(unlink(fifo.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int second = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(second, 0);
+    Command command;
+    ASSERT_EQ(parseCommand("17 44", command), "");
+    signal(SIGPIPE, SIG_IGN);
+    link->send(command);
+    char bytes[64] = {};
+    EXPECT_EQ(read(second, bytes, sizeof bytes), 6);
+    EXPECT_STREQ(bytes, "17 44\n");
+    close(second);
 }
 
 // The set's end of a serial line: a pseudo-terminal whose other end atctl opens.

@@ -1,7 +1,8 @@
 // atctl as a program against the real agent in its sandbox, beside a private binderd
 // and tvsim: runs of scripts with their summary and JUnit report, send's exit
-// statuses, its I/O errors, the live status line on a terminal, and a set's serial
-// console (a pseudo-terminal with a shell and the agent on its far end).
+// statuses, its I/O errors, the live status line on a terminal, the HTML report in a
+// browser, and a set's serial console (a pseudo-terminal with a shell and the agent on
+// its far end).
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -14,10 +15,12 @@
 #include <testsupport/Pattern.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "AgentFixture.h"
+#include "Chromium.h"
 #include "TempDir.h"
 
 using agenttest::Television;
@@ -228,7 +231,7 @@ TEST_F(AtctlTest, AScanThatNeverEndsTimesOutAndTheCasesLeftAreNotRun) {
     const std::string after = script("after.atctl", "17 44\n");
     const std::string junit = path("report.xml");
     const Result r = atctl(onFile("run", {"--quiet", "--junit", junit, hang, after}));
-    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_THAT(summary(r.out), ElementsAre("RESULT       TIME  CASE",
                                             "PASS         T s  hang:1: 17 44",
                                             "TIMEOUT      T s  hang:3: 17 3 9  no AT_RESULT 17 3 within 2 s",
@@ -247,6 +250,58 @@ TEST_F(AtctlTest, AScanThatNeverEndsTimesOutAndTheCasesLeftAreNotRun) {
     for (const auto& [expression, value] : checks) EXPECT_EQ(xpath(junit, expression), value) << expression;
     EXPECT_THAT(xpath(junit, "string(//testcase[2]/system-out)"),
                 testing::AllOf(testing::StartsWith("get command 17 3 9\n"), HasSubstr("\n###before lock\nDTV Scan Waiting Event...\n")));
+}
+
+// The shell words that run tvsimctl of this build.
+std::string tvsimctl() {
+    std::string words;
+    for (const std::string& w : builtProgram("tvsimctl")) words += (words.empty() ? "" : " ") + w;
+    return words;
+}
+
+TEST_F(AtctlTest, AnExpectedHangIsEndedByOnTimeoutAndTheRunGoesOn) {
+    startAgent(kSilentScan);
+    // The scan's last report, status 8, as the set sends it: the agent's wait ends.
+    const std::string hang = script("hang.atctl",
+                                    "on-timeout " + tvsimctl() +
+                                        " event player 5 8 69 100 4 1 0 80 75 858000 0 0\n"
+                                        "17 44\n"
+                                        "# Digital scan that never ends\n"
+                                        "timeout 2\n"
+                                        "17 3 9\n"
+                                        "name count after the scan\n"
+                                        "expect /^serviceNum=4$/\n"
+                                        "17 45\n"
+                                        "17 5\n");
+    // A recovery that fails leaves the agent waiting: the cases left are not run.
+    const std::string broken = script("broken.atctl", "on-timeout echo resetting; exit 4\ntimeout 1\n17 3 9\n");
+    const std::string after = script("after.atctl", "17 44\n");
+    const std::string junit = path("report.xml");
+    const Result r = atctl(onFile("run", {"--quiet", "--timeout", "20", "--junit", junit, hang, broken, after}));
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_THAT(summary(r.out),
+                ElementsAre("RESULT       TIME  CASE",
+                            "PASS         T s  hang:2: 17 44",
+                            "TIMEOUT      T s  hang:5: 17 3 9  no AT_RESULT 17 3 within 2 s; on-timeout ended it",
+                            "PASS         T s  hang:8: 17 45",
+                            "FAIL         T s  hang:9: 17 5  unknown command: AT_RESULT 17 5 FAIL",
+                            "TIMEOUT      T s  broken:3: 17 3 9  no AT_RESULT 17 3 within 1 s; on-timeout exited 4",
+                            "NOT RUN          -  after:1: 17 44  not run: broken:3: 17 3 9 did not end",
+                            "6 cases: 2 passed, 1 failed, 2 timed out, 0 errors, 1 not run (T s)"));
+    EXPECT_THAT(r.out, HasSubstr("\non-timeout: echo resetting; exit 4\nresetting\n"));
+    const std::pair<const char*, const char*> checks[] = {
+        {"string(//testsuite[1]/testcase[1]/@name)", "2: 17 44"},
+        {"string(//testsuite[1]/testcase[2]/@name)", "Digital scan that never ends"},
+        {"string(//testsuite[1]/testcase[2]/error/@type)", "TIMEOUT"},
+        {"string(//testsuite[1]/testcase[3]/@name)", "count after the scan"},
+        {"count(//testsuite[1]/testcase[3][failure or error or skipped])", "0"},
+        {"string(//testsuite[1]/testcase[4]/failure/@message)", "unknown command: AT_RESULT 17 5 FAIL"},
+        {"string(//testsuite[3]/testcase[1]/skipped/@message)", "not run: broken:3: 17 3 9 did not end"},
+    };
+    for (const auto& [expression, value] : checks) EXPECT_EQ(xpath(junit, expression), value) << expression;
+    // The timed-out case's console runs on to the result the agent gave once freed.
+    EXPECT_THAT(xpath(junit, "string(//testsuite[1]/testcase[2]/system-out)"),
+                testing::EndsWith("\n###after lock\nAT_RESULT 17 3 PASS\n"));
 }
 
 TEST_F(AtctlTest, SendPrintsTheConsoleOfItsCommandAndExitsWithTheVerdict) {
@@ -299,6 +354,54 @@ TEST_F(AtctlTest, OnATerminalALiveLineShowsTheScanPercentage) {
     EXPECT_TRUE(live.search(shown)) << shown;
     EXPECT_THAT(shown, HasSubstr("\r\x1b[Ku8Percent = 75\r\n"));
     EXPECT_THAT(shown, HasSubstr("\r\x1b[KAT_RESULT 17 4 PASS\r\n"));
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The HTML report of a real run, as a browser shows it: the DOM after the page's script
+// ran, and a screenshot kept in the build tree.
+TEST_F(AtctlTest, TheHtmlReportOfARunShowsInABrowser) {
+    const std::string chromium = atctltest::chromiumProgram();
+    if (chromium.empty()) GTEST_SKIP() << "no chromium on PATH or in ATCTL_CHROMIUM";
+    startAgent(R"({"scan": {"stepMs": 200, "steps": 4}})");
+    const std::string run = script("look.atctl", "expect /^serviceNum=3$/\n17 44\n17 89 7\n17 4 9\n");
+    const std::string html = path("report.html"), junit = path("report.xml");
+    const Result r = atctl(onFile("run", {"--quiet", "--junit", junit, "--html", html, run}));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(xpath(junit, "count(//testcase)"), "3");
+
+    const atctltest::BrowserRun dom = atctltest::runChromium(
+        chromium, {"--enable-logging=stderr", "--v=0", "--dump-dom", "file://" + html}, path("dom"), 60);
+    if (dom.out.find("</html>") == std::string::npos)
+        GTEST_SKIP() << "chromium cannot start here (status " << dom.status << "): " << dom.err;
+    // The page's script ran to its end and reported nothing.
+    EXPECT_THAT(dom.out, HasSubstr("<html lang=\"en\" class=\"js\">"));
+    std::string messages;  // the page's console, among the browser's own log lines
+    for (const std::string& line : lines(dom.err))
+        if (line.find(":CONSOLE") != std::string::npos) messages += line + "\n";
+    EXPECT_EQ(dom.err.find("Uncaught"), std::string::npos) << messages;
+    EXPECT_EQ(occurrences(dom.out, "<details class=\"case "), 3u);
+    EXPECT_EQ(occurrences(dom.out, "<a class=\"bar "), 3u);
+    EXPECT_EQ(occurrences(dom.out, "<svg class=\"scan-chart\""), 1u);
+    EXPECT_THAT(dom.out, HasSubstr("data-result=\"PASS\"><b>2</b>passed"));
+    EXPECT_THAT(dom.out, HasSubstr("data-result=\"FAIL\"><b>1</b>failed"));
+    EXPECT_THAT(dom.out, HasSubstr("<details class=\"case r-fail\" id=\"c1\" data-result=\"FAIL\" open=\"\">"));
+    EXPECT_THAT(dom.out, HasSubstr("end: u8Percent = 100</text>"));
+
+    const std::string shot = std::string(ATCTL_TEST_ARTIFACTS) + "/atctl-report.png";
+    std::filesystem::create_directories(ATCTL_TEST_ARTIFACTS);
+    std::filesystem::copy_file(html, std::string(ATCTL_TEST_ARTIFACTS) + "/atctl-report.html",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(shot);
+    const atctltest::BrowserRun picture = atctltest::runChromium(
+        chromium, {"--hide-scrollbars", "--window-size=1200,1400", "--screenshot=" + shot, "file://" + html},
+        path("shot"), 60);
+    EXPECT_EQ(picture.status, 0) << picture.err;
+    EXPECT_EQ(readFile(shot).substr(0, 8), "\x89PNG\r\n\x1a\n") << shot;
 }
 
 // The set behind a serial line: a pseudo-terminal with a shell and the agent's console
@@ -388,6 +491,7 @@ TEST_F(AtctlErrorTest, UsageAndIoErrorsAreOneClearLine) {
         {{"run", "--console", console(), "--pipe", path("fifo"), good, bad}, bad + ":2: expect needs /REGEX/"},
         {{"run", "--console", console(), path("none.atctl")}, path("none.atctl") + ": No such file or directory"},
         {{"run", "--console", console(), "--junit", path("no/report.xml"), good}, "cannot write " + path("no/report.xml")},
+        {{"run", "--console", console(), "--html", path("no/report.html"), good}, "cannot write " + path("no/report.html")},
     };
     for (const auto& [args, message] : cases) {
         const Result r = atctl(args);
@@ -405,6 +509,47 @@ TEST_F(AtctlErrorTest, UsageAndIoErrorsAreOneClearLine) {
         EXPECT_EQ(atctl(args).status, 2) << testing::PrintToString(args);
     }
     EXPECT_EQ(atctl({"run", "--help"}).status, 0);
+}
+
+TEST_F(AtctlErrorTest, ARunThatCannotStartStillLeavesAValidJUnitReportThatSaysWhy) {
+    std::ofstream{console()};
+    const std::string good = script("good.atctl", "17 44\n");
+    const std::string misspelt = script("misspelt.atctl", "17 44\ntimout 10\n17 3 9\n");
+    const std::string junit = path("report.xml");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--pipe", path("missing"), good}, "no pipe " + path("missing")},
+        {{good, misspelt},
+         misspelt + ":2: unknown keyword \"timout\" (known: timeout, expect, name, wait, on-timeout)"},
+    };
+    for (const auto& [args, message] : cases) {
+        std::vector<std::string> all = {"run", "--console", console(), "--junit", junit};
+        all.insert(all.end(), args.begin(), args.end());
+        const Result r = atctl(all);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "atctl: " + message + "\n");
+        EXPECT_EQ(xpath(junit, "count(//testcase)"), "1") << message;
+        EXPECT_EQ(xpath(junit, "string(/testsuites/@errors)"), "1") << message;
+        EXPECT_EQ(xpath(junit, "string(//testcase/error/@message)"), message);
+    }
+}
+
+// CI gives a job /dev/null as standard input: a console that has ended at once.
+TEST_F(AtctlErrorTest, AConsoleThatEndsIsAnIoErrorNotAWaitForTheTimeOut) {
+    ASSERT_EQ(mkfifo(pipe().c_str(), 0600), 0);
+    const int reader = open(pipe().c_str(), O_RDONLY | O_NONBLOCK);  // the agent, as far as atctl can tell
+    ASSERT_GE(reader, 0);
+    const Result sent = atctl({"send", "--pipe", pipe(), "--timeout", "60", "17", "44"});
+    EXPECT_EQ(sent.status, 2);
+    EXPECT_EQ(sent.err, "atctl: the console (standard input) ended\n");
+    const std::string junit = path("report.xml");
+    const Result run = atctl({"run", "--pipe", pipe(), "--timeout", "60", "--junit", junit, script("a.atctl", "17 44\n17 45\n")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(summary(run.out), ElementsAre("RESULT       TIME  CASE",
+                                              "ERROR        T s  a:1: 17 44  the console (standard input) ended",
+                                              "NOT RUN          -  a:2: 17 45  not run: a:1: 17 44 did not end",
+                                              "2 cases: 0 passed, 0 failed, 0 timed out, 1 errors, 1 not run (T s)"));
+    EXPECT_EQ(xpath(junit, "string(//testcase[1]/error/@type)"), "ERROR");
+    close(reader);
 }
 
 }  // namespace

@@ -97,7 +97,19 @@ TEST(ScriptTest, DirectivesApplyToTheNextCommandOnly) {
 
 TEST(ScriptTest, FaultsAreReportedWithTheirLine) {
     const std::pair<const char*, const char*> cases[] = {
-        {"17 8\nseventeen 8\n", "2: AT: refused: not a number"},
+        {"17 8\n17 eight\n", "2: AT: refused: not a number"},
+        // A word that is no keyword is named as such, not taken for a bad command.
+        {"timout 10\n17 3 9\n", "1: unknown keyword \"timout\" (known: timeout, expect, name, wait, on-timeout)"},
+        {"17 8\nseventeen 8\n", "2: unknown keyword \"seventeen\" (known: timeout, expect, name, wait, on-timeout)"},
+        {"name\n17 8\n", "1: name needs TEXT"},
+        {"name a\nname b\n17 8\n", "2: the next command has a name already"},
+        {"name scan\n17 3 9\nname scan\n17 3 9\n",
+         "4: the case name \"scan\" is line 2's already (give one of them its own with name TEXT)"},
+        {"# count\n17 44\n# count\n17 44\n",
+         "4: the case name \"count\" is line 2's already (give one of them its own with name TEXT)"},
+        {"on-timeout\n17 8\n", "1: on-timeout needs a shell command"},
+        {"on-timeout a\n17 8\non-timeout b\n", "3: on-timeout given twice (first on line 1)"},
+        {"17 8\nname late\n", "2: no command follows"},
         {"17 8\n17\n", "2: AT: refused: no command number"},
         {"timeout 0\n17 8\n", "1: timeout needs seconds above 0"},
         {"timeout -1\n17 8\n", "1: timeout needs seconds above 0"},
@@ -115,6 +127,36 @@ TEST(ScriptTest, FaultsAreReportedWithTheirLine) {
     }
     Script script;
     EXPECT_THAT(parseScript("expect /(/\n17 8\n", script), testing::StartsWith("1: bad regular expression /(/: "));
+}
+
+TEST(ScriptTest, ACaseIsNamedByNameElseByTheCommentRightAboveIt) {
+    Script script;
+    ASSERT_EQ(parseScript("# The file's heading: a blank line parts it from the first case.\n"
+                          "\n"
+                          "17 1 28\n"
+                          "#   ## Digital scan, country 9  \n"
+                          "timeout 120\n"
+                          "expect /x/\n"
+                          "17 3 9\n"
+                          "# a comment above the name loses to it\n"
+                          "name count after scan\n"
+                          "17 45\n"
+                          "# channel count\n"
+                          "17 44  # not a name\n"
+                          "# a comment before a wait\n"
+                          "wait 1\n"
+                          "17 8\n"
+                          "#\n"
+                          "17 88\n"
+                          "on-timeout tvsimctl event player 5 8  # the whole line, to the shell\n",
+                          script),
+              "");
+    std::vector<std::string> names;
+    for (const Step& step : script.steps)
+        if (step.kind == Step::Kind::kCommand) names.push_back(caseName(step));
+    EXPECT_THAT(names, testing::ElementsAre("3: 17 1 28", "Digital scan, country 9", "count after scan",
+                                            "channel count", "15: 17 8", "17: 17 88"));
+    EXPECT_EQ(script.onTimeout, "tvsimctl event player 5 8  # the whole line, to the shell");
 }
 
 TEST(ScriptTest, AFileIsNamedByItsBaseName) {

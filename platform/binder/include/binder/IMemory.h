@@ -1,6 +1,8 @@
 // Shared memory over binder: a heap (IMemoryHeap: a descriptor, its size, flags and
 // offset) and a piece of one (IMemory: a heap, an offset and a size). The heap's
-// descriptor travels in a parcel; the receiving process maps it on first use.
+// descriptor travels in a parcel; the receiving process maps it on first use, once:
+// all pieces (and proxies) of one remote heap share that mapping, and it is unmapped
+// when the last of them goes.
 #ifndef ANDROID_IMEMORY_H
 #define ANDROID_IMEMORY_H
 

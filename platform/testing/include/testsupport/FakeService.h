@@ -31,6 +31,9 @@ enum FakeServiceCommand {
     // `code` with those three words to every connected client and replies when all
     // of them have handled it.
     kSendEventToAll = 3,
+    // Followed by a strong binder: every later connection is answered with it as the
+    // main interface (no session is made), e.g. with a binder whose process has died.
+    kAnswerConnectionsWith = 4,
 };
 
 class FakeSessions {
@@ -38,6 +41,7 @@ public:
     virtual ~FakeSessions() = default;
     virtual void report(android::Parcel* reply) = 0;
     virtual void sendToAll(uint32_t code, int32_t nEvt, int32_t ext1, int32_t ext2) = 0;
+    virtual void answerConnectionsWith(const android::sp<android::IBinder>& main) = 0;
 };
 
 // Carries out `command` if it needs no session (its words follow in `request`);
@@ -56,6 +60,9 @@ inline bool serveSessionlessControl(int32_t command, const android::Parcel& requ
             sessions.sendToAll(code, nEvt, ext1, ext2);
             return true;
         }
+        case kAnswerConnectionsWith:
+            sessions.answerConnectionsWith(request.readStrongBinder());
+            return true;
     }
     return false;
 }
@@ -87,6 +94,7 @@ public:
         std::lock_guard<std::mutex> guard(mMutex);
         ++mConnects;
         if (mRefuse) return nullptr;
+        if (mAnswer != nullptr) return android::interface_cast<Main>(mAnswer);
         android::sp<Session> session = new Session(this, client);
         mSessions.push_back(session);
         mClients.push_back(client);
@@ -118,10 +126,16 @@ public:
         }
     }
 
+    void answerConnectionsWith(const android::sp<android::IBinder>& main) override {
+        std::lock_guard<std::mutex> guard(mMutex);
+        mAnswer = main;
+    }
+
 private:
     const bool mRefuse;
     std::mutex mMutex;
     int32_t mConnects = 0;
+    android::sp<android::IBinder> mAnswer;
     std::vector<android::sp<Session>> mSessions;
     std::vector<android::sp<Client>> mClients;
 };

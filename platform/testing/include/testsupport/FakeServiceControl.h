@@ -9,6 +9,7 @@
 #include <testsupport/FakeService.h>
 #include <utils/String16.h>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -27,13 +28,9 @@ public:
     // The command and its words; the reply's words.
     std::vector<int32_t> command(const std::vector<int32_t>& words) const {
         android::Parcel request, reply;
-        if (mControl == nullptr) request.writeInterfaceToken(mDescriptor);
+        begin(request);
         for (int32_t w : words) request.writeInt32(w);
-        const android::status_t status =
-            mControl != nullptr
-                ? mControl->transact(android::IBinder::FIRST_CALL_TRANSACTION, request, &reply, 0)
-                : mPassThrough(request, &reply);
-        EXPECT_EQ(status, android::NO_ERROR);
+        send(request, reply);
         std::vector<int32_t> out;
         reply.setDataPosition(0);
         while (reply.dataAvail() >= sizeof(int32_t)) out.push_back(reply.readInt32());
@@ -51,10 +48,37 @@ public:
         command({kSendEventToAll, int32_t(code), nEvt, ext1, ext2});
     }
 
+    // Every later connection is answered with `main` as the main interface.
+    void answerConnectionsWith(const android::sp<android::IBinder>& main) const {
+        android::Parcel request, reply;
+        begin(request);
+        request.writeInt32(kAnswerConnectionsWith);
+        request.writeStrongBinder(main);
+        send(request, reply);
+    }
+
 private:
+    void begin(android::Parcel& request) const {
+        if (mControl == nullptr) request.writeInterfaceToken(mDescriptor);
+    }
+    void send(const android::Parcel& request, android::Parcel& reply) const {
+        const android::status_t status =
+            mControl != nullptr
+                ? mControl->transact(android::IBinder::FIRST_CALL_TRANSACTION, request, &reply, 0)
+                : mPassThrough(request, &reply);
+        EXPECT_EQ(status, android::NO_ERROR);
+    }
+
     android::String16 mDescriptor;
     PassThrough mPassThrough;
     android::sp<android::IBinder> mControl;
+};
+
+// A death recipient that notes the death it hears.
+class DeathFlag : public android::IBinder::DeathRecipient {
+public:
+    void binderDied(const android::wp<android::IBinder>&) override { died = true; }
+    std::atomic<bool> died{false};
 };
 
 }  // namespace testsupport

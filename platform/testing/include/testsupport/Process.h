@@ -105,11 +105,17 @@ private:
 // emulator when there is one (qemu-user cannot exec foreign binaries itself).
 std::vector<std::string> builtProgram(const char* name);
 
+// How a sandbox differs from the usual set.
+struct SandboxOptions {
+    bool cmdlineNewline = true;    // /proc/cmdline ends with a newline, as the kernel's does
+    bool customerWritable = true;  // false: /Customer is read-only
+};
+
 // The command line that runs `argv` through the agent's sandbox runner, where
 // /proc/cmdline holds `cmdlineText` and /Customer is `customerDir`. The command keeps
 // the runner's pid, so ChildProcess::kill reaches it.
 std::vector<std::string> sandboxed(const std::string& cmdlineText, const std::string& customerDir,
-                                   const std::vector<std::string>& argv);
+                                   const std::vector<std::string>& argv, const SandboxOptions& options = {});
 // Why this machine cannot run the sandbox (the runner's one line), or "" when it can;
 // tests that need it skip with the reason.
 std::string sandboxUnavailable();
