@@ -12,6 +12,7 @@
 #pragma once
 
 #include "FrameDecoder.h"
+#include "ServiceManager.h"
 
 #include <BinderWire.h>
 #include <FdPassing.h>
@@ -37,7 +38,6 @@ struct Conn;
 struct Node;
 struct Process;
 struct Ref;
-struct ServiceEntry;
 struct Thread;
 struct Txn;
 
@@ -90,7 +90,6 @@ struct Node {
     uint32_t ownerCount = 0;  // objects the owner sent that it still holds for us
     uint32_t pins = 0;        // transactions in flight to it, buffers that carry it
     std::vector<Ref*> refs;   // handles on it in other processes (Ref::nodeIndex)
-    std::vector<ServiceEntry*> services;  // names it is registered under (ServiceEntry::nodeIndex)
     std::u16string handedOutBy;  // the service whose reply first carried it, for the process status
     bool asyncBusy = false;
     std::deque<Txn*> asyncQueue;
@@ -174,13 +173,6 @@ struct Process {
     std::vector<Thread*> awaitedBy;    // threads that wait for a direct reply of it through the daemon
 };
 
-struct ServiceEntry {
-    std::u16string name;
-    Ref* ref = nullptr;  // in the service manager's table; null once removed
-    bool allowIsolated = false;
-    size_t nodeIndex = 0;  // its place in ref->node->services
-};
-
 struct Conn {
     int fd = -1;
     uint64_t serial = 0;  // tells a connection from a later one on the same descriptor
@@ -216,7 +208,7 @@ struct Conn {
     bool loggedError = false;
 };
 
-class Driver {
+class Driver : private ServiceManager::Host {
 public:
     Driver(uid_t ownUid, pid_t ownPid);
     ~Driver();
@@ -339,23 +331,20 @@ private:
 
     // Service manager
     void serviceManagerCall(Thread* th, const binderwire::TransactionRequest& tr, DecodedFrame& f);
-    int32_t serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8_t* data, size_t dataSize,
-                                 const uint8_t* offsets, size_t count, std::vector<uint8_t>* reply,
-                                 bool* replyHasObject);
     void dropServicesOf(Node* n);
-    void attachService(ServiceEntry* e, Ref* r);
-    void detachService(ServiceEntry* e);
-    // Drops the removed entries from mServiceOrder.
-    void compactServices();
+    // ServiceManager::Host: a name holds the service manager's handle.
+    bool hold(uint32_t handle) override;
+    void release(uint32_t handle) override;
+    bool processStatus(std::vector<uint8_t>* reply) override;
     // Root and the daemon's own user: they may register services and see the process status.
-    bool privileged(uid_t uid) const { return uid == 0 || uid == mOwnUid; }
+    bool privileged(uid_t uid) const { return mServices.privileged(uid); }
     // The process-status query's answer (Inspect.cpp).
     void writeProcessStatus(std::vector<uint8_t>* reply) const;
     // Records a transaction's code, sending time and interface token (Inspect.cpp).
     void stampSent(Txn* t, uint32_t code, const uint8_t* data, size_t dataSize);
     // The name the process status gives a node: the newest name it is registered under,
     // else the service that handed it out; null for neither.
-    static const std::u16string* serviceName(const Node* n);
+    const std::u16string* serviceName(const Node* n) const;
     // After a reply from `owner` was translated for `receiver`: the owner's own objects in
     // it that have no name yet take `name`, the called service's.
     void nameHandedOut(Process* receiver, const Process* owner, const std::u16string& name, const DecodedFrame& f);
@@ -387,12 +376,7 @@ private:
     std::vector<std::unique_ptr<Txn>> mTxnStore;
     Process* mServiceManager = nullptr;
     Node* mServiceManagerNode = nullptr;
-    // Services by name, and in registration order (oldest first) for listing. A removed
-    // entry stays in the order as a gap until the next listing or until gaps outnumber
-    // the live entries, so a death costs what the process owned.
-    std::unordered_map<std::u16string, ServiceEntry*> mServices;
-    std::vector<std::unique_ptr<ServiceEntry>> mServiceOrder;
-    size_t mServiceGaps = 0;
+    ServiceManager mServices{this, mOwnUid};
     std::vector<uint8_t> mScratch;
     // The interface tokens that calls carried, kept once each for the process status.
     std::unordered_set<std::u16string> mInterfaceNames;

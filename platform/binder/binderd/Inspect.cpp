@@ -158,9 +158,10 @@ void Driver::stampSent(Txn* t, uint32_t code, const uint8_t* data, size_t dataSi
     t->interface = &*it;
 }
 
-const std::u16string* Driver::serviceName(const Node* n) {
-    for (auto it = n->services.rbegin(); it != n->services.rend(); ++it)
-        if ((*it)->ref != nullptr) return &(*it)->name;
+const std::u16string* Driver::serviceName(const Node* n) const {
+    auto it = mServiceManager->refsByNode.find(const_cast<Node*>(n));
+    if (it != mServiceManager->refsByNode.end())
+        if (const std::u16string* name = mServices.nameOf(it->second->handle)) return name;
     return n->handedOutBy.empty() ? nullptr : &n->handedOutBy;
 }
 
@@ -177,13 +178,7 @@ void Driver::nameHandedOut(Process* receiver, const Process* owner, const std::u
 
 void Driver::writeProcessStatus(std::vector<uint8_t>* reply) const {
     const int64_t now = monotonicMs();
-    std::unordered_map<const Node*, const std::u16string*> names;
-    for (auto it = mServiceOrder.rbegin(); it != mServiceOrder.rend(); ++it)
-        if ((*it)->ref != nullptr) names.emplace((*it)->ref->node, &(*it)->name);
-    auto nameOf = [&](const Node* n) {
-        auto it = names.find(n);
-        return it != names.end() ? it->second : n->handedOutBy.empty() ? nullptr : &n->handedOutBy;
-    };
+    auto nameOf = [&](const Node* n) { return serviceName(n); };
     std::vector<const Process*> live;
     for (const auto& entry : mProcesses)
         if (!entry.second->dead) live.push_back(entry.second.get());

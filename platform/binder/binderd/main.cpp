@@ -1,10 +1,14 @@
-// binderd: the binder driver and service manager of this machine, on a Unix socket.
+// binderd: the binder driver and service manager of this machine, on a Unix socket; or,
+// with --kernel, the service manager (context manager) of the kernel's binder driver.
 //
 //   binderd [--socket PATH]
+//   binderd --kernel [DEVICE]
 //
-// The socket is PATH, else $BINDER_SOCKET, else /run/binder/socket. Runs in the
-// foreground, logs to stderr, and on SIGTERM or SIGINT removes its socket and exits 0.
+// The socket is PATH, else $BINDER_SOCKET, else /run/binder/socket; the device DEVICE, else
+// /dev/binder. Runs in the foreground, logs to stderr, and on SIGTERM or SIGINT removes its
+// socket and exits 0.
 #include "Driver.h"
+#include "KernelMode.h"
 
 #include <platform/Console.h>
 
@@ -25,11 +29,15 @@
 namespace {
 
 constexpr const char* kDefaultSocket = "/run/binder/socket";
+constexpr const char* kDefaultDevice = "/dev/binder";
 
 constexpr const char* kUsage =
     "usage: binderd [--socket PATH]\n"
     "  the binder driver and service manager on the Unix socket PATH (else $BINDER_SOCKET,\n"
-    "  else /run/binder/socket); runs in the foreground until SIGTERM or SIGINT\n";
+    "  else /run/binder/socket); runs in the foreground until SIGTERM or SIGINT\n"
+    "       binderd --kernel [DEVICE]\n"
+    "  the service manager (context manager) of the kernel's binder driver on DEVICE\n"
+    "  (else /dev/binder), until SIGTERM or SIGINT\n";
 
 int usage() {
     fputs(kUsage, stderr);
@@ -76,6 +84,8 @@ int main(int argc, char** argv) {
         }
         if (strcmp(argv[i], "--socket") == 0 && i + 1 < argc) {
             path = argv[++i];
+        } else if (strcmp(argv[i], "--kernel") == 0 && i + 2 >= argc) {
+            return binderd::runKernelMode(i + 1 < argc ? argv[i + 1] : kDefaultDevice);
         } else {
             return usage();
         }

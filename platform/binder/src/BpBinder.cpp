@@ -101,8 +101,12 @@ status_t BpBinder::dump(int fd, const Vector<String16>& args) {
 
 status_t BpBinder::transact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) {
     if (mAlive.load(std::memory_order_relaxed) == 0) return DEAD_OBJECT;
-    const status_t status = IPCThreadState::self()->transactProxy(this, code, data, reply, flags);
-    if (status == DEAD_OBJECT) mAlive.store(0, std::memory_order_relaxed);
+    IPCThreadState* self = IPCThreadState::self();
+    const status_t status = self->transactProxy(this, code, data, reply, flags);
+    // On the kernel driver handle 0 names whichever process is the context manager, also
+    // one that comes later: its absence does not make the proxy dead.
+    if (status == DEAD_OBJECT && !(mHandle == 0 && self->process()->usesKernel()))
+        mAlive.store(0, std::memory_order_relaxed);
     return status;
 }
 

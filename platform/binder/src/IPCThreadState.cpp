@@ -142,6 +142,7 @@ IPCThreadState::IPCThreadState()
       mCallingUid(getuid()) {}
 
 IPCThreadState::~IPCThreadState() {
+    if (mProcess->usesKernel()) kernelThreadExit();
     if (mSocket >= 0) close(mSocket);
     if (mRouteFd >= 0) close(mRouteFd);
     if (mRouteReplyFd >= 0) close(mRouteReplyFd);
@@ -191,7 +192,9 @@ void IPCThreadState::restoreCallingIdentity(int64_t token) {
     mCallingPid = pid_t(uint32_t(token));
 }
 
-void IPCThreadState::flushCommands() {}
+void IPCThreadState::flushCommands() {
+    if (mProcess->usesKernel()) kernelTalk(false);
+}
 
 void IPCThreadState::stopProcess(bool /*immediate*/) {
     mStop = true;
@@ -201,7 +204,7 @@ bool IPCThreadState::ensureConnected() {
     if (mSocket >= 0) return !mBroken;
     if (!mProcess->isConnected()) return false;
     std::string error;
-    mSocket = transport::connectDaemon(ProcessState::socketPath().c_str(), ROLE_THREAD, mProcess->mProcessId,
+    mSocket = transport::connectDaemon(mProcess->mSocketPath.c_str(), ROLE_THREAD, mProcess->mProcessId,
                                        &mSlot, &error);
     if (mSocket < 0) {
         // Refused (the process has as many thread connections as the daemon allows) or
@@ -235,6 +238,7 @@ status_t IPCThreadState::transact(int32_t handle, uint32_t code, const Parcel& d
                                   uint32_t flags) {
     status_t err = data.errorCheck();
     if (err != NO_ERROR) return err;
+    if (mProcess->usesKernel()) return kernelTransact(handle, code, data, reply, flags);
     // A failure of this thread's own link is FAILED_TRANSACTION: only the daemon reports
     // the death of the remote object (DEAD_OBJECT), which the proxy then remembers.
     if (!ensureConnected()) return mProcess->isConnected() ? FAILED_TRANSACTION : NO_INIT;
@@ -593,6 +597,7 @@ status_t IPCThreadState::runIncoming(BBinder* target, uint32_t code, const Parce
 }
 
 void IPCThreadState::joinThreadPool(bool isMain) {
+    if (mProcess->usesKernel()) return kernelJoinThreadPool(isMain);
     if (!isMain) mProcess->mSpawnPending = false;
     if (!ensureConnected()) {
         if (!isMain) mProcess->mSpawned--;
@@ -1086,12 +1091,14 @@ void IPCThreadState::beforeDaemonCall(uint32_t flags) {
 }
 
 status_t IPCThreadState::requestDeathNotification(int32_t handle, BpBinder* proxy) {
+    if (mProcess->usesKernel()) return kernelDeathNotice(handle, proxy, true);
     const HandleCookie hc{uint32_t(handle), 0, uint64_t(uintptr_t(proxy))};
     mProcess->sendCommand(CMD_REQUEST_DEATH, &hc, sizeof hc);
     return NO_ERROR;
 }
 
 status_t IPCThreadState::clearDeathNotification(int32_t handle, BpBinder* proxy) {
+    if (mProcess->usesKernel()) return kernelDeathNotice(handle, proxy, false);
     const HandleCookie hc{uint32_t(handle), 0, uint64_t(uintptr_t(proxy))};
     mProcess->sendCommand(CMD_CLEAR_DEATH, &hc, sizeof hc);
     return NO_ERROR;

@@ -9,6 +9,7 @@
 // notice blocks for good instead of running it, and the process ends around it.
 #include <binder/ProcessState.h>
 
+#include <binder/Binder.h>
 #include <binder/BpBinder.h>
 #include <binder/IPCThreadState.h>
 
@@ -35,7 +36,6 @@ using namespace binderwire;
 namespace {
 
 const char* const kTag = "ProcessState";
-const char* const kDefaultSocket = "/run/binder/socket";
 
 std::mutex& gProcessLock = *new std::mutex;
 sp<ProcessState>* gProcess = nullptr;
@@ -128,13 +128,15 @@ sp<ProcessState> ProcessState::self() {
     return *gProcess;
 }
 
-String8 ProcessState::socketPath() {
-    const char* env = getenv("BINDER_SOCKET");
-    return String8(env != nullptr && *env != '\0' ? env : kDefaultSocket);
-}
-
 ProcessState::ProcessState() {
-    const String8 path = socketPath();
+    atexit(&ProcessState::onProcessExit);
+    const transport::Route route = transport::chooseRoute();
+    if (route.kernel) {
+        openDriver(route.path.c_str());
+        return;
+    }
+    mSocketPath = String8(route.path.c_str());
+    const String8& path = mSocketPath;
     std::string error;
     int pageFd = -1;
     mSocket = transport::connectDaemon(path.c_str(), ROLE_PROCESS, 0, &mProcessId, &error, &pageFd);
@@ -150,11 +152,11 @@ ProcessState::ProcessState() {
                             "binderd is not reachable at %s (%s): binder calls will fail", path.c_str(),
                             error.c_str());
     }
-    atexit(&ProcessState::onProcessExit);
 }
 
 ProcessState::~ProcessState() {
     if (mSocket >= 0) close(mSocket);
+    if (mDriverFd >= 0) close(mDriverFd);
 }
 
 void ProcessState::sendCommand(uint32_t command, const void* payload, size_t size) {
@@ -181,6 +183,12 @@ sp<IBinder> ProcessState::getStrongProxyForHandle(int32_t handle) {
     e.binder = b;
     e.refs = b->getWeakRefs();
     e.proxies++;
+    // On the kernel driver the process holds the handle for as long as it has a proxy;
+    // a received buffer that brought it holds it until then.
+    if (usesKernel() && !e.driverHeld) {
+        e.driverHeld = true;
+        driverHandleRefs(handle, true);
+    }
     return b;
 }
 
@@ -205,7 +213,9 @@ void ProcessState::releaseEntryLocked(int32_t handle, std::map<int32_t, handle_e
     const handle_entry& e = it->second;
     if (e.proxies > 0 || e.pins > 0) return;
     const HandleCount hc{uint32_t(handle), e.delivered};
+    const bool driverHeld = e.driverHeld;
     mHandleToObject.erase(it);
+    if (driverHeld) driverHandleRefs(handle, false);
     if (handle != 0 && hc.count > 0) sendCommand(CMD_RELEASE_HANDLE, &hc, sizeof hc);
 }
 
@@ -276,6 +286,18 @@ sp<BpBinder> ProcessState::proxyForDeathNotice(int32_t handle, uint64_t cookie) 
     return result;
 }
 
+sp<BpBinder> ProcessState::proxyForCookie(uint64_t cookie) {
+    std::lock_guard<std::mutex> guard(mLock);
+    for (auto& [handle, e] : mHandleToObject) {
+        if (e.binder == nullptr || uint64_t(uintptr_t(e.binder)) != cookie || !e.refs->attemptIncStrong(this))
+            continue;
+        sp<BpBinder> result = e.binder;
+        e.binder->decStrong(this);
+        return result;
+    }
+    return nullptr;
+}
+
 void ProcessState::startThreadPool() {
     bool expected = false;
     if (mThreadPoolStarted.compare_exchange_strong(expected, true)) spawnPooledThread(true);
@@ -341,6 +363,7 @@ void ProcessState::spawnPooledThread(bool isMain) {
 status_t ProcessState::setThreadPoolMaxThreadCount(size_t maxThreads) {
     if (!isConnected()) return NO_INIT;
     mMaxThreads = maxThreads;
+    if (usesKernel()) return driverSetMaxThreads(maxThreads);
     const MaxThreads mt{uint32_t(maxThreads), 0};
     sendCommand(CMD_SET_MAX_THREADS, &mt, sizeof mt);
     return NO_ERROR;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace android {
@@ -16,6 +17,9 @@ namespace transport {
 using namespace binderwire;
 
 namespace {
+
+const char* const kDefaultDevice = "/dev/binder";
+const char* const kDefaultSocket = "/run/binder/socket";
 
 // Time-outs for the socket's blocking calls; zero waits without end.
 void setTimeouts(int fd, unsigned ms) {
@@ -42,6 +46,15 @@ bool readExact(int fd, void* buf, size_t size, FdSet* fds) {
 }
 
 }  // namespace
+
+Route chooseRoute() {
+    const char* device = getenv("BINDER_DEVICE");
+    if (device != nullptr && *device != '\0') return {true, device};
+    const char* socket = getenv("BINDER_SOCKET");
+    if (socket != nullptr && *socket != '\0') return {false, socket};
+    if (access(kDefaultDevice, F_OK) == 0) return {true, kDefaultDevice};
+    return {false, kDefaultSocket};
+}
 
 int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t* assignedId,
                   std::string* error, int* pageFd) {

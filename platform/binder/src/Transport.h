@@ -12,6 +12,15 @@
 namespace android {
 namespace transport {
 
+// Where binder calls go, chosen once per process: BINDER_DEVICE set -> that kernel
+// device; else BINDER_SOCKET set -> binderd at that socket; else /dev/binder when it
+// exists -> the kernel driver; else binderd at /run/binder/socket.
+struct Route {
+    bool kernel;
+    std::string path;
+};
+Route chooseRoute();
+
 // Connects to the daemon at `path` in `role`; returns the socket or -1 with `error`
 // set. `assignedId` receives the id the daemon answers: the process's id for a process
 // connection, the thread's status-page slot for a thread connection; `pageFd` the

@@ -245,6 +245,9 @@ TEST_F(Fds, RefusedTransactionsLeaveNoDescriptorOpen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The kernel's driver bounds a transaction's descriptors only by the receiver's
+        // table: the count limit is binderd's.
+        if (BinderdInstance::onKernel() && c.fds > binderwire::kMaxFdsPerTransaction) continue;
         Parcel data, reply;
         for (size_t i = 0; i < c.fds; ++i) ASSERT_EQ(NO_ERROR, data.writeDupFileDescriptor(mFile));
         if (c.padding > 0) data.writeInplace(c.padding);
@@ -315,7 +318,10 @@ TEST_F(Fds, AReceiverThatDiesWithCallsQueuedLeavesNoDescriptorOpen) {
         data.writeDupFileDescriptor(mFile);
         ASSERT_EQ(NO_ERROR, mService->transact(TAKE, data, nullptr, IBinder::FLAG_ONEWAY));
     }
-    EXPECT_EQ(daemonBefore + 3, openFileCount(mDaemon.pid()));
+    // binderd holds them; the kernel's driver keeps them in the transactions themselves.
+    if (!BinderdInstance::onKernel()) {
+        EXPECT_EQ(daemonBefore + 3, openFileCount(mDaemon.pid()));
+    }
     service.kill(SIGKILL);
     blocked.join();
     EXPECT_TRUE(eventually([&] { return openFileCount(mDaemon.pid()) == daemonBefore; }));

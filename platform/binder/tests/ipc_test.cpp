@@ -389,6 +389,7 @@ static void onManyThreads(int count, const std::function<void(int)>& body) {
 }
 
 TEST_F(Ipc, ThreadsPastTheDaemonsLimitFailTheirOwnCallsAndTheProxyLives) {
+    if (BinderdInstance::onKernel()) GTEST_SKIP() << "binderd's limit of thread connections";
     startService("test.echo");
     const sp<IEcho> echo = lookup("test.echo");
     ASSERT_NE(nullptr, echo);

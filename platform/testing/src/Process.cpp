@@ -1,3 +1,6 @@
+// The kernel driver's UAPI header first: it defines B_PACK_CHARS unconditionally.
+#include <linux/android/binder.h>
+
 #include <testsupport/Process.h>
 
 #include "ProcessTestConfig.h"
@@ -5,6 +8,10 @@
 #include <platform/Clock.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace testsupport {
@@ -121,11 +129,82 @@ int ChildProcess::wait() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+namespace {
+
+// The kernel devices tests may take, one each: $AUTOTEST_BINDER_DEVICES, a comma list.
+std::vector<std::string> kernelDevices() {
+    std::vector<std::string> out;
+    const char* env = getenv("AUTOTEST_BINDER_DEVICES");
+    std::string list = env != nullptr ? env : "";
+    for (size_t start = 0; start < list.size();) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (end > start) out.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// Whether `device` has a context manager: a ping of handle 0 is answered (without one
+// the driver gives BR_DEAD_REPLY at once).
+bool contextManagerAnswers(const std::string& device) {
+    const int fd = open(device.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const size_t area = 16 * 4096;
+    void* map = mmap(nullptr, area, PROT_READ, MAP_PRIVATE, fd, 0);
+    bool answered = false;
+    if (map != MAP_FAILED) {
+        struct {
+            uint32_t cmd;
+            binder_transaction_data tr;
+        } __attribute__((packed)) out{};
+        out.cmd = BC_TRANSACTION;
+        out.tr.target.handle = 0;
+        out.tr.code = B_PACK_CHARS('_', 'P', 'N', 'G');
+        uint32_t in[64];
+        binder_write_read bwr{};
+        bwr.write_size = sizeof out;
+        bwr.write_buffer = binder_uintptr_t(uintptr_t(&out));
+        for (int reads = 0; reads < 16 && !answered; ++reads) {
+            bwr.read_size = sizeof in;
+            bwr.read_consumed = 0;
+            bwr.read_buffer = binder_uintptr_t(uintptr_t(in));
+            if (ioctl(fd, BINDER_WRITE_READ, &bwr) != 0) break;
+            bwr.write_size = 0;
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(in);
+            const uint8_t* end = p + bwr.read_consumed;
+            bool dead = false;
+            while (p + 4 <= end) {
+                uint32_t cmd;
+                memcpy(&cmd, p, 4);
+                p += 4 + _IOC_SIZE(cmd);
+                if (cmd == BR_DEAD_REPLY) dead = true;
+                if (cmd == BR_REPLY || cmd == BR_FAILED_REPLY) answered = true;
+            }
+            if (dead) break;
+        }
+    }
+    if (map != MAP_FAILED) munmap(map, area);
+    close(fd);
+    return answered;
+}
+
+}  // namespace
+
+bool BinderdInstance::onKernel() {
+    return !kernelDevices().empty();
+}
+
 BinderdInstance::BinderdInstance() {
     char dir[] = "/tmp/binderd-test-XXXXXX";
     if (mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp failed");
     mDir = dir;
     chmod(mDir.c_str(), 0755);
+    const std::vector<std::string> devices = kernelDevices();
+    if (!devices.empty()) {
+        startOnKernel(devices);
+        return;
+    }
     mSocket = mDir + "/socket";
     setenv("BINDER_SOCKET", mSocket.c_str(), 1);
     std::vector<std::string> argv = builtProgram("binderd");
@@ -134,9 +213,36 @@ BinderdInstance::BinderdInstance() {
     if (!waitForSocket(mSocket)) throw std::runtime_error("binderd did not create its socket");
 }
 
+void BinderdInstance::startOnKernel(const std::vector<std::string>& devices) {
+    // A device of its own, held with a lock while the test runs, so that tests run side
+    // by side; each device has one context manager.
+    while (mLock < 0) {
+        for (const std::string& device : devices) {
+            const std::string lock = "/tmp/autotest-binder-" + device.substr(device.rfind('/') + 1) + ".lock";
+            const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0) continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                mLock = fd;
+                mDevice = device;
+                break;
+            }
+            close(fd);
+        }
+        if (mLock < 0) platform::sleepMicros(20000);
+    }
+    unsetenv("BINDER_SOCKET");
+    setenv("BINDER_DEVICE", mDevice.c_str(), 1);
+    std::vector<std::string> argv = builtProgram("binderd");
+    argv.insert(argv.end(), {"--kernel", mDevice});
+    mDaemon = ChildProcess(argv);
+    if (!eventually([&] { return contextManagerAnswers(mDevice); }, 20.0))
+        throw std::runtime_error("binderd --kernel did not become the context manager");
+}
+
 BinderdInstance::~BinderdInstance() {
     stop();
-    unlink(mSocket.c_str());
+    if (mLock >= 0) close(mLock);
+    if (!mSocket.empty()) unlink(mSocket.c_str());
     rmdir(mDir.c_str());
 }
 

@@ -17,6 +17,7 @@ namespace binderwire {
 class FdInbox;
 struct StatusSlot;
 }
+struct binder_transaction_data;
 
 namespace android {
 
@@ -146,6 +147,23 @@ private:
     // Ends this looper's claim for direct calls (and answers the daemon's wish for a looper).
     void releaseDirectSlot();
 
+    // On the kernel driver (Kernel.cpp).
+    status_t kernelTransact(int32_t handle, uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags);
+    status_t kernelSendReply(const Parcel& reply, status_t status);
+    status_t kernelWaitForResponse(Parcel* reply, bool isReply = false);
+    status_t kernelTalk(bool receive);
+    bool kernelRead(void* out, size_t size);
+    void kernelQueue(uint32_t command, const void* payload, size_t size);
+    status_t kernelExecute(uint32_t command);
+    void kernelExecuteTransaction(const binder_transaction_data& tr);
+    void kernelNodeRefs(uint32_t command, uint64_t ptr, uint64_t cookie);
+    void kernelFillParcel(Parcel* parcel, const binder_transaction_data& tr);
+    static void kernelFreeBuffer(Parcel* parcel, const uint8_t* data, size_t dataSize, const size_t* objects,
+                                 size_t objectsSize, void* cookie);
+    void kernelJoinThreadPool(bool isMain);
+    status_t kernelDeathNotice(int32_t handle, BpBinder* proxy, bool request);
+    void kernelThreadExit();
+
     const sp<ProcessState> mProcess;
     int mSocket = -1;
     bool mBroken = false;
@@ -175,6 +193,13 @@ private:
     bool mWoke = false;       // its caller was told to read its daemon connection too
     bool mUsedDaemon = false;  // this looper made daemon calls while serving it
     bool mDirectSlotHeld = false;  // its status-page slot says it serves a direct call
+
+    // The kernel driver: commands not yet written, returns not yet executed, and how
+    // deep this thread is in waits for the driver.
+    std::vector<uint8_t> mKernelOut;
+    std::vector<uint8_t> mKernelIn;
+    size_t mKernelInPos = 0;
+    int mKernelDepth = 0;
 
     pid_t mCallingPid;
     uid_t mCallingUid;

@@ -20,6 +20,7 @@ struct StatusPage;
 
 namespace android {
 
+class BBinder;
 class IPCThreadState;
 class Parcel;
 
@@ -53,7 +54,14 @@ public:
     String8 makeBinderThreadName();
 
     // False when the daemon could not be reached; every transaction then fails.
-    bool isConnected() const { return mProcessId != 0; }
+    bool isConnected() const { return mProcessId != 0 || mDriverFd >= 0; }
+
+    // Whether this process talks to the kernel's binder driver rather than to binderd.
+    bool usesKernel() const { return mDriverFd >= 0; }
+
+    // On the kernel driver: makes this process the context manager, serving handle 0
+    // with `object`. False (and a log line) when the driver refuses, or on binderd.
+    bool becomeContextManager(const sp<BBinder>& object);
 
 private:
     friend class IPCThreadState;
@@ -70,10 +78,18 @@ private:
         uint32_t proxies = 0;    // proxies of this handle not yet destroyed
         uint32_t pins = 0;       // received buffers that carry this handle
         uint32_t delivered = 0;  // times the daemon delivered it since the last release
+        bool driverHeld = false;  // the kernel driver counts this process's reference
     };
 
     // The socket path: BINDER_SOCKET or the default.
-    static String8 socketPath();
+    String8 mSocketPath;  // binderd's socket, when the process talks to binderd
+
+    // The kernel driver (Kernel.cpp): opens and maps the device; writes commands that
+    // need no answer; takes or drops the process's reference on a handle.
+    bool openDriver(const char* device);
+    void driverCommand(const void* commands, size_t size);
+    void driverHandleRefs(int32_t handle, bool acquire);
+    status_t driverSetMaxThreads(size_t maxThreads);
 
     // Sends one process-level command (no answer is awaited) on the process socket.
     void sendCommand(uint32_t command, const void* payload, size_t size);
@@ -94,6 +110,9 @@ private:
 
     // The proxy for a death notice, when it is still alive.
     sp<BpBinder> proxyForDeathNotice(int32_t handle, uint64_t cookie);
+    // The live proxy whose address is `cookie`, if any (the kernel's death notices name
+    // only the cookie).
+    sp<BpBinder> proxyForCookie(uint64_t cookie);
 
     static void onProcessExit();
 
@@ -103,6 +122,9 @@ private:
 
     int mSocket = -1;
     uint32_t mProcessId = 0;
+    int mDriverFd = -1;
+    void* mReceiveArea = nullptr;
+    sp<BBinder> mContextObject;
     std::mutex mSendLock;
 
     std::mutex mLock;  // guards the tables below

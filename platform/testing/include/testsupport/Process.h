@@ -69,9 +69,15 @@ private:
 // BINDER_SOCKET of this process (and of every child started later) at it. Must be
 // created before this process makes its first binder call. The directory can be
 // entered by other users, for tests whose children switch to one.
+//
+// On the kernel's driver ($AUTOTEST_BINDER_DEVICES lists the binder devices tests may
+// use), it takes a device no other test holds, starts `binderd --kernel` there as its
+// context manager and points BINDER_DEVICE at it instead.
 class BinderdInstance {
 public:
     BinderdInstance();
+    // Whether tests run on the kernel's driver: cases about binderd's own wire skip then.
+    static bool onKernel();
     ~BinderdInstance();
     BinderdInstance(const BinderdInstance&) = delete;
     BinderdInstance& operator=(const BinderdInstance&) = delete;
@@ -86,8 +92,12 @@ public:
     static bool waitForSocket(const std::string& path);
 
 private:
+    void startOnKernel(const std::vector<std::string>& devices);
+
     std::string mDir;
     std::string mSocket;
+    std::string mDevice;  // on the kernel's driver
+    int mLock = -1;       // holds mDevice
     ChildProcess mDaemon;
 };
 
