@@ -184,9 +184,10 @@ void Driver::onDirectAwait(Thread* th, const DirectAwait& a) {
     stopAwaiting(th);
     // A reply given before the wait was said is the one the thread reads first: it ends
     // this wait, whichever process sent it.
-    const uint32_t replied = th->repliedFrom;
-    th->repliedFrom = 0;
-    if (replied != 0) return;
+    if (th->earlyReplies > 0) {
+        th->earlyReplies--;
+        return;
+    }
     auto it = mProcesses.find(a.process);
     if (it == mProcesses.end() || it->second->dead) {
         sendReply(th, kDeadObject, nullptr, 0, nullptr, 0, 0);
@@ -196,15 +197,25 @@ void Driver::onDirectAwait(Thread* th, const DirectAwait& a) {
     it->second->awaitedBy.push_back(th);
 }
 
+namespace {
+
+// Through-daemon replies a thread may be given before the daemon has read its waits for
+// them: its next direct calls can be answered while its wait for one before is still on
+// the way. Past it, a reply is refused as one nobody waits for.
+constexpr uint32_t kMaxEarlyReplies = 4;
+
+}  // namespace
+
 bool Driver::takesDirectReply(Thread* caller, Process* replier) {
     if (caller->awaitFrom == replier->id) {
         stopAwaiting(caller);
         return true;
     }
-    // One reply per announcement: a thread waiting for another process, or already given
-    // a reply it has not waited for yet, takes none.
-    if (caller->awaitFrom != 0 || caller->repliedFrom != 0) return false;
-    caller->repliedFrom = replier->id;
+    // One reply per announcement: a thread waiting for another process takes none, and a
+    // replier cannot push more ahead of the caller's waits than the caller could have made
+    // calls meanwhile.
+    if (caller->awaitFrom != 0 || caller->earlyReplies >= kMaxEarlyReplies) return false;
+    caller->earlyReplies++;
     return true;
 }
 

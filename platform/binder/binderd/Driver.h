@@ -119,10 +119,12 @@ struct Thread {
     std::vector<uint32_t> directTo;  // processes it has a direct socket to
     bool hasParent = false;          // CMD_DIRECT_PARENT came for its next transaction
     // A direct call's reply that comes through the daemon: the process it waits for it
-    // from (CMD_DIRECT_AWAIT, in that process's awaitedBy), or the one whose reply it was
-    // given before it said so. 0: none.
+    // from (CMD_DIRECT_AWAIT, in that process's awaitedBy; 0: none), and the replies it was
+    // given before it said so. The caller says it waits only after reading the reply's
+    // announcement on the link, so the daemon may read the next call's reply before the
+    // wait of the one before: such replies are counted, up to kMaxEarlyReplies.
     uint32_t awaitFrom = 0;
-    uint32_t repliedFrom = 0;
+    uint32_t earlyReplies = 0;
     binderwire::DirectParent parent{};
     Txn* stack = nullptr;
     bool looper = false;

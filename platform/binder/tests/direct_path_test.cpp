@@ -743,6 +743,24 @@ TEST_F(WarmRoute, ACallBacksReplyWithAnObjectReachesTheServiceThroughBinderd) {
     EXPECT_EQ(42, echo->echoInt(41));
 }
 
+// Each reply with an object goes through binderd while its announcement comes on the link,
+// and the caller says it waits only after reading that announcement: so binderd may read a
+// call's reply before the wait of the call before it. Every call must still get its reply.
+TEST_F(WarmRoute, BackToBackCallsWhoseRepliesCarryObjectsEachGetTheirReply) {
+    startService("test.echo");
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    ASSERT_TRUE(warm(echo));
+    AsyncCall& call = startCall([echo] {
+        for (int i = 0; i < 2000; ++i)
+            if (echo->newSession() == nullptr) return i + 1;
+        return 0;
+    });
+    ASSERT_TRUE(call.returned(30.0)) << "a reply with an object did not come\n" << statusTable();
+    EXPECT_EQ(0, call.result());
+    EXPECT_EQ(42, echo->echoInt(41));
+}
+
 // ---------------------------------------------------------------------------------
 // Sizes, statuses and the pool
 
