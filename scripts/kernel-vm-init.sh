@@ -23,6 +23,8 @@ for m in $($bb cat /modules/order); do
   fi
 done
 [ -c /dev/binder ] || { echo "kernel-vm: binder_linux loaded but no /dev/binder"; finish 125; }
+# Every user may open it, as on the set.
+$bb chmod 0666 /dev/binder
 
 r=/root
 $bb mount -t 9p -o trans=virtio,version=9p2000.L,ro,cache=loose,msize=262144 hostroot $r ||
