@@ -185,7 +185,7 @@ TEST_F(KernelDriver, TellsOnceThatTheContextManagerDied) {
     KernelClient c;
     ASSERT_GE(c.fd(), 0) << strerror(c.error());
     ASSERT_EQ(c.map(), 0);
-    c.enterLooper();  // death notices are work for a looper
+    c.enterLooper();  // as a pool thread would
     ASSERT_EQ(c.watch(0, 0x1234), 0);
     EXPECT_FALSE(c.waitDeath(100)) << "a notice while the context manager lives";
     server.go();
