@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite: installs the Debian packages, then builds and runs every test
 # four ways (host, host with AddressSanitizer + UndefinedBehaviorSanitizer, host with
-# ThreadSanitizer, armhf under qemu-arm), runs the fuzz targets briefly, and checks the
-# installed package from an outside project. Build directories: build/host,
+# ThreadSanitizer, armhf under qemu-arm), runs the probe of the kernel's binder driver in
+# amd64 and armhf guests, runs the fuzz targets briefly, and checks the installed package
+# from an outside project. Build directories: build/host,
 # build/sanitize, build/tsan, build/armhf, build/fuzz (another root with AUTOTEST_BUILD_ROOT).
 # Exits non-zero on the first failure.
 set -euo pipefail
@@ -55,6 +56,25 @@ stage "armhf: configure" configure_build "$BUILD_ROOT/armhf" \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake" -DAUTOTEST_BENCHMARKS=OFF
 stage "armhf: build" cmake --build "$BUILD_ROOT/armhf"
 stage "armhf: tests" run_tests "$BUILD_ROOT/armhf"
+
+# The kernel's binder driver: the probe of the driver in a Debian guest of each
+# architecture (scripts/kernel-vm.sh), amd64 with the host build, armhf with the armhf one.
+kernel_guests() {
+  local arch build status
+  for arch in amd64 armhf; do
+    build=host
+    [ "$arch" = amd64 ] || build=armhf
+    status=0
+    "$ROOT/scripts/kernel-vm.sh" --arch "$arch" --timeout 300 -- \
+      "$BUILD_ROOT/$build/bin/binder_kernel_driver_test" --gtest_color=no || status=$?
+    if [ "$status" -eq 77 ]; then
+      echo "kernel guests: $arch skipped, its kernel cannot be downloaded"
+    elif [ "$status" -ne 0 ]; then
+      return "$status"
+    fi
+  done
+}
+stage "kernel guests" kernel_guests
 
 stage "fuzz" "$ROOT/scripts/fuzz.sh" 20
 
