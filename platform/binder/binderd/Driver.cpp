@@ -27,10 +27,6 @@ constexpr int32_t kDeadObject = -32;
 constexpr int32_t kFailedTransaction = int32_t(0x80000002u);
 constexpr int32_t kBadProtocol = -71;  // -EPROTO
 
-constexpr uint32_t kPingTransaction = 0x5f504e47;
-constexpr uint32_t kInterfaceTransaction = 0x5f4e5446;
-constexpr uint32_t kGetService = 1, kCheckService = 2, kAddService = 3, kListServices = 4;
-constexpr uint32_t kObjectFlags = 0x7f | android::FLAT_BINDER_FLAG_ACCEPTS_FDS;
 
 // The daemon's read buffer, and the first size of a connection's own buffer for a frame
 // that did not arrive whole, which grows as the frame's bytes arrive.
@@ -39,63 +35,6 @@ constexpr size_t kInitialInput = 16 * 1024;
 // Queued frames smaller than this share a chunk of the output queue.
 constexpr size_t kOutputChunkBytes = 64 * 1024;
 constexpr uint8_t kZeros[8] = {};
-
-const std::u16string kServiceManagerDescriptor = u"android.os.IServiceManager";
-
-std::string narrow(const std::u16string& s) {
-    std::string out;
-    for (char16_t ch : s) out.push_back(ch < 0x80 ? char(ch) : '?');
-    return out;
-}
-
-// Reads the words of a parcel the service manager receives; never leaves the data.
-class ParcelReader {
-public:
-    ParcelReader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
-    size_t position() const { return mPos; }
-    bool readInt32(int32_t* v) {
-        if (mSize - mPos < 4) return false;
-        memcpy(v, mData + mPos, 4);
-        mPos += 4;
-        return true;
-    }
-    // False for a null or short string.
-    bool readString16(std::u16string* out) {
-        int32_t len;
-        if (!readInt32(&len) || len < 0) return false;
-        const size_t bytes = (size_t(len) + 1) * 2;
-        const size_t padded = (bytes + 3) & ~size_t(3);
-        if (mSize - mPos < padded) return false;
-        out->resize(size_t(len));
-        memcpy(&(*out)[0], mData + mPos, size_t(len) * 2);
-        mPos += padded;
-        return true;
-    }
-    bool readObject(flat_binder_object* obj) {
-        if (mSize - mPos < sizeof *obj) return false;
-        memcpy(obj, mData + mPos, sizeof *obj);
-        mPos += sizeof *obj;
-        return true;
-    }
-
-private:
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mPos = 0;
-};
-
-void appendInt32(std::vector<uint8_t>* out, int32_t v) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
-    out->insert(out->end(), p, p + 4);
-}
-
-void appendString16(std::vector<uint8_t>* out, const std::u16string& s) {
-    appendInt32(out, int32_t(s.size()));
-    const size_t bytes = (s.size() + 1) * 2;
-    const size_t start = out->size();
-    out->resize(start + ((bytes + 3) & ~size_t(3)), 0);
-    memcpy(out->data() + start, s.data(), s.size() * 2);
-}
 
 // One sendmsg of `iov`, with `fds` as SCM_RIGHTS when there are any.
 ssize_t sendWithFds(int fd, const iovec* iov, int count, const FdSet& fds) {
@@ -132,7 +71,7 @@ bool isHandleType(uint32_t type) {
 
 }  // namespace
 
-Driver::Driver(uid_t ownUid, pid_t ownPid) : mOwnUid(ownUid), mReadBuffer(kReadBufferBytes) {
+Driver::Driver(uid_t ownUid, pid_t ownPid) : mOwnUid(ownUid), mNames(*this, ownUid), mReadBuffer(kReadBufferBytes) {
     mServiceManager = newProcess(ownPid);
     mServiceManager->isServiceManager = true;
     auto node = std::make_unique<Node>();
@@ -1455,8 +1394,8 @@ void Driver::serviceManagerCall(Thread* th, const TransactionRequest& tr, Decode
     std::vector<uint8_t>& reply = mScratch;
     reply.clear();
     bool replyHasObject = false;
-    const int32_t status = serviceManagerHandle(th->conn->frameUid, tr.code, data, f.dataSize, f.offsets,
-                                                f.objectCount, &reply, &replyHasObject);
+    const int32_t status = mNames.handle(th->conn->frameUid, tr.code, data, f.dataSize, f.offsets, f.objectCount,
+                                         &reply, &replyHasObject);
     // The request's buffer is done with: its handles go back.
     for (size_t i = 0; i < f.objectCount; ++i) {
         const flat_binder_object obj = loadStruct<flat_binder_object>(data + loadOffset(f.offsets, i));
@@ -1475,144 +1414,36 @@ void Driver::serviceManagerCall(Thread* th, const TransactionRequest& tr, Decode
     sendReply(th, 0, reply.data(), reply.size(), offsets, count, token);
 }
 
-int32_t Driver::serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8_t* data, size_t dataSize,
-                                     const uint8_t* offsets, size_t count, std::vector<uint8_t>* reply,
-                                     bool* replyHasObject) {
-    ParcelReader in(data, dataSize);
-    if (code == kPingTransaction) {
-        appendInt32(reply, 0);
-        return 0;
-    }
-    if (code == kInterfaceTransaction) {
-        appendString16(reply, kServiceManagerDescriptor);
-        return 0;
-    }
-    int32_t strictPolicy;
-    std::u16string descriptor;
-    in.readInt32(&strictPolicy);
-    if (!in.readString16(&descriptor) || descriptor != kServiceManagerDescriptor) {
-        fprintf(stderr, "binderd: invalid id %s\n", narrow(descriptor).c_str());
-        return kPermissionDenied;
-    }
-    switch (code) {
-        case kGetService:
-        case kCheckService: {
-            std::u16string name;
-            if (!in.readString16(&name)) return kPermissionDenied;
-            const uint32_t appId = callerUid % 100000;
-            auto it = mServices.find(name);
-            if (it == mServices.end() || (!it->second->allowIsolated && appId >= 99000 && appId <= 99999)) {
-                appendInt32(reply, 0);
-                return 0;
-            }
-            flat_binder_object obj{};
-            obj.type = android::BINDER_TYPE_HANDLE;
-            obj.flags = kObjectFlags;
-            obj.handle = it->second->ref->handle;
-            const uint8_t* b = reinterpret_cast<const uint8_t*>(&obj);
-            reply->insert(reply->end(), b, b + sizeof obj);
-            *replyHasObject = true;
-            return 0;
-        }
-        case kAddService: {
-            std::u16string name;
-            if (!in.readString16(&name)) return kPermissionDenied;
-            const size_t at = in.position();
-            flat_binder_object obj{};
-            int32_t allowIsolated = 0;
-            const bool haveObject = in.readObject(&obj);
-            in.readInt32(&allowIsolated);
-            bool listed = false;
-            for (size_t i = 0; i < count; ++i) listed = listed || loadOffset(offsets, i) == at;
-            Ref* r = haveObject && listed && isHandleType(obj.type) ? lookupRef(mServiceManager, obj.handle)
-                                                                    : nullptr;
-            if (r != nullptr && r->node->owner == nullptr) r = nullptr;  // already dead
-            const std::string printable = narrow(name);
-            if (r == nullptr || name.empty() || name.size() > kMaxServiceNameLength) {
-                fprintf(stderr, "binderd: add_service('%s') uid=%d - refused: bad name or object\n",
-                        printable.c_str(), int(callerUid));
-                return kPermissionDenied;
-            }
-            if (!privileged(callerUid)) {
-                fprintf(stderr, "binderd: add_service('%s',%u) uid=%d - PERMISSION DENIED\n",
-                        printable.c_str(), r->handle, int(callerUid));
-                return kPermissionDenied;
-            }
-            r->count++;
-            auto it = mServices.find(name);
-            if (it != mServices.end()) {
-                fprintf(stderr, "binderd: add_service('%s',%u) uid=%d - ALREADY REGISTERED, OVERRIDE\n",
-                        printable.c_str(), r->handle, int(callerUid));
-                ServiceEntry* e = it->second;
-                Ref* old = e->ref;
-                detachService(e);
-                attachService(e, r);
-                old->count--;
-                maybeFreeRef(old);
-                appendInt32(reply, 0);
-                return 0;
-            }
-            auto e = std::make_unique<ServiceEntry>();
-            e->name = name;
-            e->allowIsolated = allowIsolated != 0;
-            attachService(e.get(), r);
-            mServices.emplace(name, e.get());
-            mServiceOrder.push_back(std::move(e));
-            appendInt32(reply, 0);
-            return 0;
-        }
-        case kListServices: {
-            int32_t n;
-            if (!in.readInt32(&n) || n < 0 || size_t(n) >= mServices.size()) return kPermissionDenied;
-            compactServices();
-            appendString16(reply, mServiceOrder[mServiceOrder.size() - 1 - size_t(n)]->name);
-            return 0;
-        }
-        case kProcessStatusTransaction:
-            if (!privileged(callerUid)) return kPermissionDenied;
-            writeProcessStatus(reply);
-            return 0;
-        default:
-            fprintf(stderr, "binderd: unknown service manager code %u\n", code);
-            return kPermissionDenied;
-    }
+// The service manager's objects here are its references.
+
+ServiceManager::Object Driver::objectFor(uint32_t handle) {
+    Ref* r = lookupRef(mServiceManager, handle);
+    return r != nullptr && r->node->owner != nullptr ? ServiceManager::Object(r) : 0;  // 0 when already dead
 }
 
-void Driver::attachService(ServiceEntry* e, Ref* r) {
-    e->ref = r;
-    e->nodeIndex = r->node->services.size();
-    r->node->services.push_back(e);
+uint32_t Driver::handleOf(ServiceManager::Object object) { return reinterpret_cast<Ref*>(object)->handle; }
+
+void Driver::hold(ServiceManager::Object object) { reinterpret_cast<Ref*>(object)->count++; }
+
+void Driver::release(ServiceManager::Object object) {
+    Ref* r = reinterpret_cast<Ref*>(object);
+    r->count--;
+    maybeFreeRef(r);
 }
 
-void Driver::detachService(ServiceEntry* e) {
-    std::vector<ServiceEntry*>& list = e->ref->node->services;
-    ServiceEntry* last = list.back();
-    list[e->nodeIndex] = last;
-    last->nodeIndex = e->nodeIndex;
-    list.pop_back();
-    e->ref = nullptr;
+bool Driver::extraCode(uint32_t code, uid_t callerUid, std::vector<uint8_t>* reply, int32_t* status) {
+    if (code != kProcessStatusTransaction) return false;
+    *status = 0;
+    if (privileged(callerUid))
+        writeProcessStatus(reply);
+    else
+        *status = kPermissionDenied;
+    return true;
 }
 
 void Driver::dropServicesOf(Node* n) {
-    while (!n->services.empty()) {
-        ServiceEntry* e = n->services.back();
-        fprintf(stderr, "binderd: service '%s' died\n", narrow(e->name).c_str());
-        Ref* r = e->ref;
-        detachService(e);
-        mServices.erase(e->name);
-        mServiceGaps++;
-        r->count--;
-        maybeFreeRef(r);
-    }
-    if (mServiceGaps > mServices.size()) compactServices();
-}
-
-void Driver::compactServices() {
-    if (mServiceGaps == 0) return;
-    mServiceOrder.erase(std::remove_if(mServiceOrder.begin(), mServiceOrder.end(),
-                                       [](const std::unique_ptr<ServiceEntry>& e) { return e->ref == nullptr; }),
-                        mServiceOrder.end());
-    mServiceGaps = 0;
+    auto it = mServiceManager->refsByNode.find(n);
+    if (it != mServiceManager->refsByNode.end()) mNames.drop(ServiceManager::Object(it->second));
 }
 
 }  // namespace binderd

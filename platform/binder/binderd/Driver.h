@@ -1,6 +1,6 @@
 // binderd's whole state: the connections, the processes with their handle tables,
-// the nodes (objects owned by a process), the transactions in flight and the service
-// manager.
+// the nodes (objects owned by a process), the transactions in flight, and the service
+// manager (ServiceManager.h) with the references its names hold.
 //
 // Lock discipline: there is none to keep. The daemon is single-threaded; every field
 // below is read and written only by the thread that runs Driver::run(), one event at
@@ -12,6 +12,7 @@
 #pragma once
 
 #include "FrameDecoder.h"
+#include "ServiceManager.h"
 
 #include <BinderWire.h>
 #include <FdPassing.h>
@@ -36,7 +37,6 @@ struct Conn;
 struct Node;
 struct Process;
 struct Ref;
-struct ServiceEntry;
 struct Thread;
 struct Txn;
 
@@ -85,7 +85,6 @@ struct Node {
     uint32_t ownerCount = 0;  // objects the owner sent that it still holds for us
     uint32_t pins = 0;        // transactions in flight to it, buffers that carry it
     std::vector<Ref*> refs;   // handles on it in other processes (Ref::nodeIndex)
-    std::vector<ServiceEntry*> services;  // names it is registered under (ServiceEntry::nodeIndex)
     bool asyncBusy = false;
     std::deque<Txn*> asyncQueue;
 };
@@ -159,13 +158,6 @@ struct Process {
     std::vector<uint32_t> linkedFrom;  // processes with a link to this one
 };
 
-struct ServiceEntry {
-    std::u16string name;
-    Ref* ref = nullptr;  // in the service manager's table; null once removed
-    bool allowIsolated = false;
-    size_t nodeIndex = 0;  // its place in ref->node->services
-};
-
 struct Conn {
     int fd = -1;
     uint64_t serial = 0;  // tells a connection from a later one on the same descriptor
@@ -197,7 +189,7 @@ struct Conn {
     bool loggedError = false;
 };
 
-class Driver {
+class Driver : private ServiceManager::Host {
 public:
     Driver(uid_t ownUid, pid_t ownPid);
     ~Driver();
@@ -311,16 +303,16 @@ private:
 
     // Service manager
     void serviceManagerCall(Thread* th, const binderwire::TransactionRequest& tr, DecodedFrame& f);
-    int32_t serviceManagerHandle(uid_t callerUid, uint32_t code, const uint8_t* data, size_t dataSize,
-                                 const uint8_t* offsets, size_t count, std::vector<uint8_t>* reply,
-                                 bool* replyHasObject);
+    // The names registered to n go (its owner died).
     void dropServicesOf(Node* n);
-    void attachService(ServiceEntry* e, Ref* r);
-    void detachService(ServiceEntry* e);
-    // Drops the removed entries from mServiceOrder.
-    void compactServices();
     // Root and the daemon's own user: they may register services and see the process status.
-    bool privileged(uid_t uid) const { return uid == 0 || uid == mOwnUid; }
+    bool privileged(uid_t uid) const { return mNames.privileged(uid); }
+    // ServiceManager::Host: the service manager's objects are its references.
+    ServiceManager::Object objectFor(uint32_t handle) override;
+    uint32_t handleOf(ServiceManager::Object object) override;
+    void hold(ServiceManager::Object object) override;
+    void release(ServiceManager::Object object) override;
+    bool extraCode(uint32_t code, uid_t callerUid, std::vector<uint8_t>* reply, int32_t* status) override;
     // The process-status query's answer (Inspect.cpp).
     void writeProcessStatus(std::vector<uint8_t>* reply) const;
 
@@ -351,12 +343,7 @@ private:
     std::vector<std::unique_ptr<Txn>> mTxnStore;
     Process* mServiceManager = nullptr;
     Node* mServiceManagerNode = nullptr;
-    // Services by name, and in registration order (oldest first) for listing. A removed
-    // entry stays in the order as a gap until the next listing or until gaps outnumber
-    // the live entries, so a death costs what the process owned.
-    std::unordered_map<std::u16string, ServiceEntry*> mServices;
-    std::vector<std::unique_ptr<ServiceEntry>> mServiceOrder;
-    size_t mServiceGaps = 0;
+    ServiceManager mNames;
     std::vector<uint8_t> mScratch;
     std::vector<uint8_t> mReadBuffer;
 };

@@ -130,8 +130,9 @@ void stampSent(Txn* t, uint32_t code) {
 void Driver::writeProcessStatus(std::vector<uint8_t>* reply) const {
     const int64_t now = monotonicMs();
     std::unordered_map<const Node*, const std::u16string*> names;
-    for (auto it = mServiceOrder.rbegin(); it != mServiceOrder.rend(); ++it)
-        if ((*it)->ref != nullptr) names.emplace((*it)->ref->node, &(*it)->name);
+    mNames.forEachNewestFirst([&](const std::u16string& name, ServiceManager::Object o) {
+        names.emplace(reinterpret_cast<const Ref*>(o)->node, &name);
+    });
     auto nameOf = [&](const Node* n) {
         auto it = names.find(n);
         return it == names.end() ? nullptr : it->second;
