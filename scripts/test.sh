@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: installs the Debian packages, then builds and runs every test
 # four ways (host, host with AddressSanitizer + UndefinedBehaviorSanitizer, host with
-# ThreadSanitizer, armhf under qemu-arm), runs the probe of the kernel's binder driver in
+# ThreadSanitizer, armhf under qemu-arm), runs the tests of the kernel's binder driver in
 # amd64 and armhf guests, runs the fuzz targets briefly, and checks the installed package
 # from an outside project. Build directories: build/host,
 # build/sanitize, build/tsan, build/armhf, build/fuzz (another root with AUTOTEST_BUILD_ROOT).
@@ -57,16 +57,17 @@ stage "armhf: configure" configure_build "$BUILD_ROOT/armhf" \
 stage "armhf: build" cmake --build "$BUILD_ROOT/armhf"
 stage "armhf: tests" run_tests "$BUILD_ROOT/armhf"
 
-# The kernel's binder driver: the probe of the driver in a Debian guest of each
-# architecture (scripts/kernel-vm.sh), amd64 with the host build, armhf with the armhf one.
+# The kernel's binder driver in a Debian guest of each architecture (scripts/kernel-vm.sh),
+# amd64 with the host build, armhf with the armhf one: the probe of the driver, then
+# binderd --kernel as its context manager.
 kernel_guests() {
-  local arch build status
+  local arch bin status
   for arch in amd64 armhf; do
-    build=host
-    [ "$arch" = amd64 ] || build=armhf
+    bin="$BUILD_ROOT/host/bin"
+    [ "$arch" = amd64 ] || bin="$BUILD_ROOT/armhf/bin"
     status=0
-    "$ROOT/scripts/kernel-vm.sh" --arch "$arch" --timeout 300 -- \
-      "$BUILD_ROOT/$build/bin/binder_kernel_driver_test" --gtest_color=no || status=$?
+    "$ROOT/scripts/kernel-vm.sh" --arch "$arch" --timeout 300 -- sh -c '"$1" --gtest_color=no && "$2" --gtest_color=no' \
+      sh "$bin/binder_kernel_driver_test" "$bin/binder_kernel_service_manager_test" || status=$?
     if [ "$status" -eq 77 ]; then
       echo "kernel guests: $arch skipped, its kernel cannot be downloaded"
     elif [ "$status" -ne 0 ]; then

@@ -1,10 +1,14 @@
-// binderd: the binder driver and service manager of this machine, on a Unix socket.
+// binderd: the binder driver and service manager of this machine, on a Unix socket;
+// or, on a machine with the kernel's binder driver, only its service manager.
 //
 //   binderd [--socket PATH]
+//   binderd --kernel [DEVICE]
 //
-// The socket is PATH, else $BINDER_SOCKET, else /run/binder/socket. Runs in the
+// The socket is PATH, else $BINDER_SOCKET, else /run/binder/socket. With --kernel, binderd
+// is the context manager of DEVICE (default /dev/binder) and makes no socket. Runs in the
 // foreground, logs to stderr, and on SIGTERM or SIGINT removes its socket and exits 0.
 #include "Driver.h"
+#include "KernelContextManager.h"
 
 #include <platform/Console.h>
 
@@ -25,9 +29,10 @@
 namespace {
 
 constexpr const char* kDefaultSocket = "/run/binder/socket";
+constexpr const char* kDefaultDevice = "/dev/binder";
 
 int usage() {
-    fprintf(stderr, "usage: binderd [--socket PATH]\n");
+    fprintf(stderr, "usage: binderd [--socket PATH] | binderd --kernel [DEVICE]\n");
     return 2;
 }
 
@@ -64,9 +69,14 @@ int main(int argc, char** argv) {
     platform::initConsole();
     const char* env = getenv("BINDER_SOCKET");
     std::string path = env != nullptr && *env != '\0' ? env : kDefaultSocket;
+    bool kernel = false;
+    std::string device = kDefaultDevice;
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--socket") == 0 && i + 1 < argc) {
+        if (strcmp(argv[i], "--socket") == 0 && i + 1 < argc && !kernel) {
             path = argv[++i];
+        } else if (strcmp(argv[i], "--kernel") == 0 && i == 1) {
+            kernel = true;
+            if (i + 1 < argc && strncmp(argv[i + 1], "--", 2) != 0) device = argv[++i];
         } else {
             return usage();
         }
@@ -85,6 +95,14 @@ int main(int argc, char** argv) {
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
     const int stopFd = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+
+    if (kernel) {
+        binderd::KernelContextManager manager(geteuid());
+        if (!manager.open(device)) return 1;
+        const int status = manager.run(stopFd);
+        fprintf(stderr, "binderd: stopped\n");
+        return status;
+    }
 
     sockaddr_un addr;
     const std::string staging = path + ".new";

@@ -232,8 +232,17 @@ int KernelClient::transact(uint32_t handle, uint32_t code, const Words& data, In
             case BR_REPLY: {
                 binder_transaction_data r;
                 memcpy(&r, payload.data(), sizeof r);
-                if (reply) *reply = copy(r);
-                freeBuffer(r.data.ptr.buffer);
+                Incoming in = copy(r);
+                // The handles it carries live as long as the buffer unless taken, as a
+                // proxy takes them.
+                std::vector<uint8_t> out;
+                for (size_t i = 0; i < in.offsets.size(); ++i) {
+                    const flat_binder_object* o = in.object(i);
+                    if (o != nullptr && o->hdr.type == BINDER_TYPE_HANDLE) put(out, BC_ACQUIRE, o->handle);
+                }
+                put(out, BC_FREE_BUFFER, binder_uintptr_t(r.data.ptr.buffer));
+                write(out);
+                if (reply) *reply = std::move(in);
                 return 0;
             }
             default:

@@ -64,7 +64,8 @@ public:
 
     // A synchronous call (flags 0) or a one-way call (TF_ONE_WAY). Returns 0 with the reply
     // in `reply` (one-way: after BR_TRANSACTION_COMPLETE), or the BR_ code that ended it
-    // (BR_DEAD_REPLY, BR_FAILED_REPLY), or -errno. The reply's buffer is freed.
+    // (BR_DEAD_REPLY, BR_FAILED_REPLY), or -errno. The reply's buffer is freed; the handles
+    // in it are kept (BC_ACQUIRE).
     int transact(uint32_t handle, uint32_t code, const Words& data, Incoming* reply, uint32_t flags = 0);
     // Waits for the next incoming transaction, answering reference requests on the way.
     // Death notices that arrive meanwhile are collected in deaths(). False on an error.
