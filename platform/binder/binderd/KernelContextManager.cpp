@@ -18,7 +18,6 @@ namespace {
 
 // The receive area: requests to the service manager are small.
 constexpr size_t kMapBytes = 128 * 1024;
-constexpr uint32_t kObjectFlags = 0x7f | FLAT_BINDER_FLAG_ACCEPTS_FDS;
 
 template <typename T>
 void put(std::vector<uint8_t>& out, uint32_t cmd, const T& payload) {
