@@ -2,8 +2,9 @@
 # Runs one command on a real binder driver: boots Debian's kernel under qemu (TCG), loads
 # the binder module (device /dev/binder), shares this machine's root read-only into the
 # guest over virtio-9p, chroots into it (writable scratch: tmpfs on /tmp and /run) and
-# runs COMMAND there in the current directory. Its output comes back on the serial
-# console; the script exits with its status.
+# runs COMMAND there in the current directory, with ASAN_OPTIONS, UBSAN_OPTIONS and
+# TSAN_OPTIONS passed on. Its output comes back on the serial console; the script exits
+# with its status.
 #
 #   scripts/kernel-vm.sh [--arch amd64|armhf] [--timeout SECONDS] -- COMMAND...
 #
@@ -141,6 +142,10 @@ mkdir -p "$RUN/root"
     prefix="$(sed -n 's/^set(AUTOTEST_ARMHF_PREFIX \([^ ]*\) .*/\1/p' "$ROOT/cmake/toolchain-armhf.cmake")"
     echo "export LD_LIBRARY_PATH=$(quote "$prefix/usr/lib/p7zip")"
   fi
+  # The sanitizers' settings of the caller hold in the guest too.
+  for name in ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    [ -z "${!name:-}" ] || echo "export $name=$(quote "${!name}")"
+  done
   echo "exec $(quote "$@")"
 } >"$RUN/root/command"
 if [ "$ARCH" = amd64 ]; then echo /bin/sh; else echo "/tmp/.kernel-vm/busybox sh"; fi >"$RUN/root/shell"

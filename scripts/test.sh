@@ -57,17 +57,19 @@ stage "armhf: configure" configure_build "$BUILD_ROOT/armhf" \
 stage "armhf: build" cmake --build "$BUILD_ROOT/armhf"
 stage "armhf: tests" run_tests "$BUILD_ROOT/armhf"
 
-# The kernel's binder driver in a Debian guest of each architecture (scripts/kernel-vm.sh),
-# amd64 with the host build, armhf with the armhf one: the probe of the driver, then
-# binderd --kernel as its context manager.
+# The kernel's binder driver in a Debian guest of each architecture (scripts/kernel-vm.sh):
+# the probe of the driver, then binderd --kernel as its context manager; amd64 with the
+# host and the sanitizer builds, armhf with the armhf build.
 kernel_guests() {
-  local arch bin status
+  local arch build status tests
   for arch in amd64 armhf; do
-    bin="$BUILD_ROOT/host/bin"
-    [ "$arch" = amd64 ] || bin="$BUILD_ROOT/armhf/bin"
+    tests=()
+    for build in $([ "$arch" = amd64 ] && echo host sanitize || echo armhf); do
+      tests+=("$BUILD_ROOT/$build/bin/binder_kernel_driver_test" "$BUILD_ROOT/$build/bin/binder_kernel_service_manager_test")
+    done
     status=0
-    "$ROOT/scripts/kernel-vm.sh" --arch "$arch" --timeout 300 -- sh -c '"$1" --gtest_color=no && "$2" --gtest_color=no' \
-      sh "$bin/binder_kernel_driver_test" "$bin/binder_kernel_service_manager_test" || status=$?
+    "$ROOT/scripts/kernel-vm.sh" --arch "$arch" --timeout 300 -- \
+      sh -c 'for t in "$@"; do echo "== $t"; "$t" --gtest_color=no || exit; done' sh "${tests[@]}" || status=$?
     if [ "$status" -eq 77 ]; then
       echo "kernel guests: $arch skipped, its kernel cannot be downloaded"
     elif [ "$status" -ne 0 ]; then
