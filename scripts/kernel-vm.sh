@@ -171,7 +171,7 @@ while IFS= read -r line; do
     *"] reboot: Power down") ;;
     *) printf '%s\n' "$line" ;;
   esac
-done < <(timeout "$TIMEOUT" "${QEMU[@]}" </dev/null 2>&1 || echo "@@kernel-vm qemu ended with status $?")
+done < <(timeout "$TIMEOUT" "${QEMU[@]}" </dev/null 2>&1 || echo "kernel-vm: qemu ended with status $?")
 end=$EPOCHREALTIME
 
 secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
