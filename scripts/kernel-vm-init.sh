@@ -1,7 +1,7 @@
 #!/bin/sh
 # /init of the guest that scripts/kernel-vm.sh boots (busybox sh): loads the modules,
-# mounts the host's root read-only with scratch space, runs /command chrooted there and
-# reports its status on the console. See scripts/kernel-vm.sh.
+# mounts the host's root with a writable layer in memory, runs /command chrooted there
+# and reports its status on the console. See scripts/kernel-vm.sh.
 export PATH=/bin
 bb=/bin/busybox
 $bb mount -t proc proc /proc
@@ -26,9 +26,16 @@ done
 # Every user may open it, as on the set.
 $bb chmod 0666 /dev/binder
 
+# The host's root, read-only, under a layer in memory that takes the guest's writes: the
+# build trees and /tmp are as on the host, and writable, and nothing goes back.
 r=/root
-$bb mount -t 9p -o trans=virtio,version=9p2000.L,ro,cache=loose,msize=262144 hostroot $r ||
+$bb mkdir -p /host /rw
+$bb mount -t 9p -o trans=virtio,version=9p2000.L,ro,cache=loose,msize=262144 hostroot /host ||
   { echo "kernel-vm: cannot mount the host's root"; finish 125; }
+$bb mount -t tmpfs -o mode=0755 rw /rw
+$bb mkdir -p /rw/upper /rw/work
+$bb mount -t overlay -o lowerdir=/host,upperdir=/rw/upper,workdir=/rw/work overlay $r ||
+  { echo "kernel-vm: cannot lay a writable layer over the host's root"; finish 125; }
 $bb mount -t proc proc $r/proc
 $bb mount -t sysfs sys $r/sys
 $bb mount -t debugfs debugfs $r/sys/kernel/debug 2>/dev/null
@@ -36,7 +43,6 @@ $bb mount -o bind /dev $r/dev
 $bb mkdir -p /dev/pts /dev/shm
 $bb mount -t devpts devpts $r/dev/pts
 $bb mount -t tmpfs shm $r/dev/shm
-$bb mount -t tmpfs tmp $r/tmp
 $bb mount -t tmpfs run $r/run
 # The command, and busybox for a guest whose architecture is not the host's (its /bin/sh
 # cannot run there), live in the scratch space.

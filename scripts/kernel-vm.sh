@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs one command on a real binder driver: boots Debian's kernel under qemu (TCG), loads
 # the binder module (device /dev/binder), shares this machine's root read-only into the
-# guest over virtio-9p, chroots into it (writable scratch: tmpfs on /tmp and /run) and
-# runs COMMAND there in the current directory, with ASAN_OPTIONS, UBSAN_OPTIONS and
+# guest over virtio-9p with a writable layer in the guest's memory over it, chroots into
+# it and runs COMMAND there in the current directory, with ASAN_OPTIONS, UBSAN_OPTIONS and
 # TSAN_OPTIONS passed on. Its output comes back on the serial console; the script exits
 # with its status.
 #
@@ -33,8 +33,9 @@ done
 [ $# -gt 0 ] || { echo "usage: $0 [--arch amd64|armhf] [--timeout SECONDS] -- COMMAND..." >&2; exit 2; }
 
 say() { echo "kernel-vm: $*" >&2; }
-# The modules the guest loads, each after what it depends on: 9p over virtio-pci and binder.
-MODULES=(virtio_pci 9pnet_virtio 9p binder_linux)
+# The modules the guest loads, each after what it depends on: 9p over virtio-pci, overlay
+# and binder.
+MODULES=(virtio_pci 9pnet_virtio 9p overlay binder_linux)
 case "$ARCH" in
   amd64)
     FLAVOUR=amd64 DEBARCH=amd64 CONSOLE=ttyS0
