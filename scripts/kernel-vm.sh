@@ -162,7 +162,13 @@ QEMU+=(-accel tcg -smp 2 -m 1024 -no-reboot -display none -monitor none -serial 
 
 # The guest prints "@@kernel-vm ready" once the module is loaded and the root mounted,
 # and "@@kernel-vm exit N" when the command has ended; everything else is passed on.
+# qemu goes with the script, however the script ends.
 start=$EPOCHREALTIME
+mkfifo "$RUN/console"
+timeout "$TIMEOUT" "${QEMU[@]}" </dev/null >"$RUN/console" 2>&1 &
+QEMU_PID=$!
+trap 'kill "$QEMU_PID" 2>/dev/null || true; rm -rf "$RUN"' EXIT
+trap 'exit 143' TERM INT HUP
 booted="" status=""
 while IFS= read -r line; do
   line="${line%$'\r'}"
@@ -172,8 +178,11 @@ while IFS= read -r line; do
     *"] reboot: Power down") ;;
     *) printf '%s\n' "$line" ;;
   esac
-done < <(timeout "$TIMEOUT" "${QEMU[@]}" </dev/null 2>&1 || echo "kernel-vm: qemu ended with status $?")
+done <"$RUN/console"
 end=$EPOCHREALTIME
+qemu=0
+wait "$QEMU_PID" || qemu=$?
+[ "$qemu" -eq 0 ] || say "qemu ended with status $qemu$([ "$qemu" -ne 124 ] || echo " (timeout ${TIMEOUT} s)")"
 
 secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
 if [ -z "$booted" ]; then
@@ -181,7 +190,7 @@ if [ -z "$booted" ]; then
   exit 125
 fi
 if [ -z "$status" ]; then
-  say "$ARCH guest ($KVER) ended without the command's status (timeout ${TIMEOUT} s?)"
+  say "$ARCH guest ($KVER) ended without the command's status"
   exit 125
 fi
 say "$ARCH $KVER: boot $(secs "$start" "$booted") s, command $(secs "$booted" "$end") s, status $status"

@@ -69,7 +69,12 @@ kernel_guests() {
     done
     status=0
     "$ROOT/scripts/kernel-vm.sh" --arch "$arch" --timeout 300 -- \
-      sh -c 'for t in "$@"; do echo "== $t"; "$t" --gtest_color=no || exit; done' sh "${tests[@]}" || status=$?
+      sh -c 'for t in "$@"; do
+        "$t" --gtest_color=no >/tmp/kernel-test.log 2>&1 || { cat /tmp/kernel-test.log; exit 1; }
+        # Here nothing may be skipped: the guest has the driver to itself.
+        if grep "^\[  SKIPPED \]" /tmp/kernel-test.log; then cat /tmp/kernel-test.log; exit 1; fi
+        echo "$(basename "$(dirname "$(dirname "$t")")")/$(basename "$t"): $(tail -n 1 /tmp/kernel-test.log)"
+      done' sh "${tests[@]}" || status=$?
     if [ "$status" -eq 77 ]; then
       echo "kernel guests: $arch skipped, its kernel cannot be downloaded"
     elif [ "$status" -ne 0 ]; then

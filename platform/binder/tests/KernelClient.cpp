@@ -23,6 +23,13 @@ std::string driverUnavailable() {
         return "no binder device at " + path +
                " (the kernel's binder module is not loaded here; scripts/kernel-vm.sh runs this in a guest that has it)";
     }
+    KernelClient c(path);
+    if (c.fd() < 0) return "cannot open " + path + ": " + strerror(c.error());
+    if (c.map() != 0) return "cannot map the receive area of " + path;
+    Incoming reply;
+    if (c.transact(0, 0x5f504e47, Words(), &reply) == 0) {  // PING
+        return "a context manager serves " + path + " already";
+    }
     return "";
 }
 

@@ -15,7 +15,8 @@ namespace kerneltest {
 
 // The device the tests use: BINDER_DEVICE when set, else /dev/binder.
 std::string devicePath();
-// Why the kernel's driver cannot be tested here ("" when it can): tests skip with it.
+// Why the kernel's driver cannot be tested here ("" when it can): there is no device, or
+// a context manager serves it already (tests that need the place skip with the reason).
 std::string driverUnavailable();
 
 // Parcel words written by hand.

@@ -93,7 +93,8 @@ ChildProcess startService(std::vector<std::string> names) {
 class KernelServiceManager : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!driverUnavailable().empty()) return;
+        sUnavailable = driverUnavailable();
+        if (!sUnavailable.empty()) return;
         sDaemon = std::make_unique<ChildProcess>(
             std::vector<std::string>{testsupport::programPath("binderd"), "--kernel", devicePath()});
     }
@@ -104,8 +105,7 @@ protected:
         sDaemon.reset();
     }
     void SetUp() override {
-        const std::string why = driverUnavailable();
-        if (!why.empty()) GTEST_SKIP() << why;
+        if (!sUnavailable.empty()) GTEST_SKIP() << sUnavailable;
         ASSERT_GE(c.fd(), 0) << strerror(c.error());
         ASSERT_EQ(c.map(), 0);
         // Until binderd is the context manager, calls to handle 0 are dead replies.
@@ -116,10 +116,12 @@ protected:
             << "binderd --kernel did not become the context manager (status " << sDaemon->wait() << ")";
     }
 
+    static std::string sUnavailable;
     static std::unique_ptr<ChildProcess> sDaemon;
     KernelClient c;
 };
 
+std::string KernelServiceManager::sUnavailable;
 std::unique_ptr<ChildProcess> KernelServiceManager::sDaemon;
 
 TEST_F(KernelServiceManager, RegistersFindsAndListsNewestFirst) {
