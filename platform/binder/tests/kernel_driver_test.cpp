@@ -1,8 +1,8 @@
 // What the kernel's binder driver does, seen through raw commands: the protocol version,
-// the receive area, a call between two processes with the caller's identity, calls
-// without a context manager, and the death notice of a context manager that dies.
-// Skipped where there is no binder device; scripts/kernel-vm.sh runs it in a guest with
-// Debian's kernel.
+// the receive area and its limit, a call between two processes with the caller's
+// identity, calls without a context manager, and the death notice of a context manager
+// that dies. Skipped where there is no binder device or a context manager serves it
+// already; scripts/kernel-vm.sh runs it in a guest with Debian's kernel.
 #include "KernelClient.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +170,40 @@ TEST_F(KernelDriver, CallsWithoutAContextManagerOrToAnUnknownHandleFail) {
     EXPECT_EQ(c.transact(0, 1, Words().i32(1), nullptr), int(BR_DEAD_REPLY));
     EXPECT_EQ(c.transact(0, 1, Words().i32(1), nullptr, TF_ONE_WAY), int(BR_DEAD_REPLY));
     EXPECT_EQ(c.transact(7, 1, Words().i32(1), nullptr), int(BR_FAILED_REPLY));
+}
+
+// The receiver's area bounds what is in flight to it: a call that does not fit fails
+// (BR_FAILED_REPLY) and reaches no one, one-way calls get half of the area, and freed
+// buffers give their space back.
+TEST_F(KernelDriver, ACallThatDoesNotFitTheReceiveAreaFailsAloneAndNothingLeaks) {
+    const size_t area = 128 * 1024;  // the recorder's
+    constexpr int kFitting = 4;
+    ChildProcess server = startRecorder(kFitting + 2);
+    ASSERT_TRUE(server.waitReady()) << "the context manager did not start: " << server.wait();
+    KernelClient c;
+    ASSERT_GE(c.fd(), 0) << strerror(c.error());
+    ASSERT_EQ(c.map(), 0);
+    auto sized = [](size_t bytes) {
+        Words w;
+        w.bytes.assign(bytes, 0);
+        return w;
+    };
+    Incoming reply;
+    EXPECT_EQ(c.transact(0, 1, sized(area + 4096), &reply), int(BR_FAILED_REPLY)) << "larger than the area";
+    EXPECT_EQ(c.transact(0, 2, sized(area * 3 / 4), nullptr, TF_ONE_WAY), int(BR_FAILED_REPLY))
+        << "a one-way call beyond half the area";
+    // Each takes half of the area: only the space of the ones before, freed, lets it in.
+    for (int i = 0; i < kFitting; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(c.transact(0, 3, sized(area / 2), &reply), 0);
+    }
+    EXPECT_EQ(c.transact(0, 4, sized(area / 4), nullptr, TF_ONE_WAY), 0);
+    ASSERT_EQ(c.transact(0, 5, Words().i32(5), &reply), 0);
+    const std::vector<Seen> seen = seenIn(reply);
+    ASSERT_EQ(seen.size(), 2u) << "the calls that failed reached the server";
+    EXPECT_EQ(seen[0].code, 4u);
+    EXPECT_EQ(seen[1].code, 5u);
+    EXPECT_EQ(server.wait(), 0);
 }
 
 // A death notice on handle 0 comes once, when the context manager's process ends.
