@@ -70,7 +70,7 @@ bool listed(KernelClient& c, const std::string& name) {
 }
 
 // A service in a child: registers `names` for one object, says it is ready, answers
-// kEcho calls with their first word + 1 until told to go, then ends.
+// kEcho calls with their first word + 1 and its pid until told to go, then ends.
 ChildProcess startService(std::vector<std::string> names) {
     return ChildProcess::fork([names](int readyFd, int goFd) {
         KernelClient c;
@@ -85,7 +85,7 @@ ChildProcess startService(std::vector<std::string> names) {
             if (fds[1].revents != 0) return 0;
             Incoming in;
             if (!c.receive(&in)) return 14;
-            if (c.reply(in, Words().i32(in.i32(0) + 1)) != 0) return 15;
+            if (c.reply(in, Words().i32(in.i32(0) + 1).i32(getpid())) != 0) return 15;
         }
     });
 }
@@ -155,6 +155,32 @@ TEST_F(KernelServiceManager, RegistersFindsAndListsNewestFirst) {
     two.go();
     EXPECT_EQ(one.wait(), 0);
     EXPECT_EQ(two.wait(), 0);
+}
+
+// Re-adding a live name hands it to the new object; the old one's death leaves it.
+TEST_F(KernelServiceManager, ReAddingALiveNameReplacesIt) {
+    ChildProcess first = startService({"kt.same"});
+    ASSERT_TRUE(first.waitReady()) << "the service did not register: " << first.wait();
+    ChildProcess second = startService({"kt.same"});
+    ASSERT_TRUE(second.waitReady()) << "the service did not register: " << second.wait();
+    auto ownerPid = [&] {
+        const int64_t handle = lookUp(c, kCheck, "kt.same");
+        Incoming reply;
+        if (handle <= 0 || c.transact(uint32_t(handle), kEcho, Words().i32(1), &reply) != 0) return -1;
+        return reply.i32(4);
+    };
+    EXPECT_EQ(ownerPid(), second.pid());
+    first.kill(SIGKILL);
+    first.wait();
+    // Its death is the first's own: wait for it to have been seen, by a name of its.
+    ChildProcess marker = startService({"kt.marker"});
+    ASSERT_TRUE(marker.waitReady());
+    marker.kill(SIGKILL);
+    marker.wait();
+    ASSERT_TRUE(eventually([&] { return lookUp(c, kCheck, "kt.marker") == 0; }, 10));
+    EXPECT_EQ(ownerPid(), second.pid());
+    second.go();
+    EXPECT_EQ(second.wait(), 0);
 }
 
 TEST_F(KernelServiceManager, RefusesRegistrationToAnotherUser) {
