@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the armhf cross-build need.
+# Installs every Debian package the build, the tests, the armhf cross-build and the
+# kernel guests (scripts/kernel-vm.sh) need.
 # Idempotent; run as root. Also unpacks the armhf 7z.so that Debian's multiarch
 # packaging cannot co-install (see cmake/toolchain-armhf.cmake).
 set -euo pipefail
@@ -11,6 +12,7 @@ HOST_PACKAGES=(
   nlohmann-json3-dev libcli11-dev libxml2-utils
   clang-14 libclang-rt-14-dev util-linux
   chromium
+  qemu-system-x86 qemu-system-arm busybox-static kmod
 )
 ARMHF_PACKAGES=(
   g++-arm-linux-gnueabihf qemu-user

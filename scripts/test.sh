@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite: installs the Debian packages, then builds and runs every test
 # four ways (host, host with AddressSanitizer + UndefinedBehaviorSanitizer, host with
-# ThreadSanitizer, armhf under qemu-arm), runs the fuzz targets briefly, and checks the
-# installed package from an outside project. Build directories: build/host,
+# ThreadSanitizer, armhf under qemu-arm), runs the tests of the kernel's binder driver in
+# amd64 and armhf guests, runs the fuzz targets briefly, and checks the installed package
+# from an outside project. Build directories: build/host,
 # build/sanitize, build/tsan, build/armhf, build/fuzz (another root with AUTOTEST_BUILD_ROOT).
 # Exits non-zero on the first failure.
 set -euo pipefail
@@ -55,6 +56,33 @@ stage "armhf: configure" configure_build "$BUILD_ROOT/armhf" \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake" -DAUTOTEST_BENCHMARKS=OFF
 stage "armhf: build" cmake --build "$BUILD_ROOT/armhf"
 stage "armhf: tests" run_tests "$BUILD_ROOT/armhf"
+
+# The kernel's binder driver in a Debian guest of each architecture (scripts/kernel-vm.sh):
+# the probe of the driver, then binderd --kernel as its context manager; amd64 with the
+# host and the sanitizer builds, armhf with the armhf build.
+kernel_guests() {
+  local arch build status tests
+  for arch in amd64 armhf; do
+    tests=()
+    for build in $([ "$arch" = amd64 ] && echo host sanitize || echo armhf); do
+      tests+=("$BUILD_ROOT/$build/bin/binder_kernel_driver_test" "$BUILD_ROOT/$build/bin/binder_kernel_service_manager_test")
+    done
+    status=0
+    "$ROOT/scripts/kernel-vm.sh" --arch "$arch" --timeout 300 -- \
+      sh -c 'for t in "$@"; do
+        "$t" --gtest_color=no >/tmp/kernel-test.log 2>&1 || { cat /tmp/kernel-test.log; exit 1; }
+        # Here nothing may be skipped: the guest has the driver to itself.
+        if grep "^\[  SKIPPED \]" /tmp/kernel-test.log; then cat /tmp/kernel-test.log; exit 1; fi
+        echo "$(basename "$(dirname "$(dirname "$t")")")/$(basename "$t"): $(tail -n 1 /tmp/kernel-test.log)"
+      done' sh "${tests[@]}" || status=$?
+    if [ "$status" -eq 77 ]; then
+      echo "kernel guests: $arch skipped, its kernel cannot be downloaded"
+    elif [ "$status" -ne 0 ]; then
+      return "$status"
+    fi
+  done
+}
+stage "kernel guests" kernel_guests
 
 stage "fuzz" "$ROOT/scripts/fuzz.sh" 20
 

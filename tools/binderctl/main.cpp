@@ -182,6 +182,17 @@ std::string processName(int32_t pid) {
     std::ifstream comm(dir + "/comm");
     std::string name;
     std::getline(comm, name);
+    // A program run by a user-mode emulator (qemu-arm on a machine of another
+    // architecture) is named by the program: its first argument after the emulator's
+    // options, each of which (but a few flags) takes a value.
+    if (name.rfind("qemu-", 0) == 0) {
+        std::ifstream cmdline(dir + "/cmdline");
+        std::string arg;
+        std::getline(cmdline, arg, '\0');
+        while (std::getline(cmdline, arg, '\0') && !arg.empty() && arg[0] == '-')
+            if (arg != "-strace" && arg != "-singlestep" && arg != "-one-insn-per-tb") std::getline(cmdline, arg, '\0');
+        if (!arg.empty() && arg[0] != '-') name = arg.substr(arg.rfind('/') + 1).substr(0, 15);
+    }
     std::ifstream statFile(dir + "/stat");
     std::string stat;
     std::getline(statFile, stat);

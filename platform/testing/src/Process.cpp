@@ -266,9 +266,11 @@ std::vector<std::string> builtProgram(const char* name) {
         if (end > start) argv.push_back(emulator.substr(start, end - start));
         start = end + 1;
     }
-    argv.push_back(std::string(AUTOTEST_PROGRAM_DIR) + "/" + name);
+    argv.push_back(programPath(name));
     return argv;
 }
+
+std::string programPath(const char* name) { return std::string(AUTOTEST_PROGRAM_DIR) + "/" + name; }
 
 std::vector<std::string> sandboxed(const std::string& cmdlineText, const std::string& customerDir,
                                    const std::vector<std::string>& argv, const SandboxOptions& options) {

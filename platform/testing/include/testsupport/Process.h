@@ -104,6 +104,9 @@ private:
 // The command line that runs a program built in this tree, behind the cross build's
 // emulator when there is one (qemu-user cannot exec foreign binaries itself).
 std::vector<std::string> builtProgram(const char* name);
+// The path of a program built in this tree, for a machine of its own architecture (a
+// guest on the kernel's binder driver runs the armhf build natively).
+std::string programPath(const char* name);
 
 // How a sandbox differs from the usual set.
 struct SandboxOptions {

@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# Runs one command on a real binder driver: boots Debian's kernel under qemu (TCG), loads
+# the binder module (device /dev/binder), shares this machine's root read-only into the
+# guest over virtio-9p with a writable layer in the guest's memory over it, chroots into
+# it and runs COMMAND there in the current directory, with ASAN_OPTIONS, UBSAN_OPTIONS and
+# TSAN_OPTIONS passed on. Its output comes back on the serial console; the script exits
+# with its status.
+#
+#   scripts/kernel-vm.sh [--arch amd64|armhf] [--timeout SECONDS] -- COMMAND...
+#
+# amd64 boots the amd64 kernel on qemu-system-x86_64; armhf boots the armmp kernel on
+# qemu-system-arm -M virt, where the command must be an armhf program (our armhf build;
+# its libraries come from this machine's armhf multiarch packages).
+#
+# The kernel (the current target of linux-image-amd64 / linux-image-armmp) and, for armhf,
+# an armhf busybox come from the package registry with apt-get download, cached in
+# $AUTOTEST_BUILD_ROOT/kernel-vm/cache. Exit status: the command's, 125 when the guest did
+# not boot, could not load the module or did not report, 77 when the packages can be
+# neither found in the cache nor downloaded.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+ARCH=amd64
+TIMEOUT="${KERNEL_VM_TIMEOUT:-900}"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --arch) ARCH="$2"; shift 2 ;;
+    --timeout) TIMEOUT="$2"; shift 2 ;;
+    --) shift; break ;;
+    *) echo "usage: $0 [--arch amd64|armhf] [--timeout SECONDS] -- COMMAND..." >&2; exit 2 ;;
+  esac
+done
+[ $# -gt 0 ] || { echo "usage: $0 [--arch amd64|armhf] [--timeout SECONDS] -- COMMAND..." >&2; exit 2; }
+
+say() { echo "kernel-vm: $*" >&2; }
+# The modules the guest loads, each after what it depends on: 9p over virtio-pci, overlay
+# and binder.
+MODULES=(virtio_pci 9pnet_virtio 9p overlay binder_linux)
+case "$ARCH" in
+  amd64)
+    FLAVOUR=amd64 DEBARCH=amd64 CONSOLE=ttyS0
+    QEMU=(qemu-system-x86_64 -M q35)
+    ;;
+  armhf)
+    FLAVOUR=armmp DEBARCH=armhf CONSOLE=ttyAMA0
+    # The armmp kernel has no LPAE: keep every device below 4 GB.
+    QEMU=(qemu-system-arm -M virt,highmem=off -cpu cortex-a15)
+    ;;
+  *) echo "kernel-vm: unknown architecture $ARCH (amd64 or armhf)" >&2; exit 2 ;;
+esac
+command -v "${QEMU[0]}" >/dev/null || { say "${QEMU[0]} is missing (scripts/install-deps.sh installs it)"; exit 125; }
+
+CACHE="$BUILD_ROOT/kernel-vm/cache/$ARCH"
+mkdir -p "$CACHE"
+
+# download <package...>: apt-get download into the cache (apt downloads as _apt where it can).
+download() {
+  chown _apt "$CACHE" 2>/dev/null || true
+  (cd "$CACHE" && apt-get download -qq "$@") >"$CACHE/download.log" 2>&1 ||
+    (cd "$CACHE" && apt-get update -qq && apt-get download -qq "$@") >>"$CACHE/download.log" 2>&1
+}
+
+# The kernel package the metapackage points at today; without package lists, the newest
+# one already in the cache.
+KPKG="$(apt-cache depends "linux-image-$FLAVOUR:$DEBARCH" 2>/dev/null |
+  sed -n "s/^ *Depends: \(linux-image-[0-9][^:]*-$FLAVOUR\)\(:$DEBARCH\)\?$/\1/p" | head -n 1 || true)"
+if [ -z "$KPKG" ]; then
+  KPKG="$(find "$CACHE" -maxdepth 1 -name "linux-image-*-${FLAVOUR}_*_$DEBARCH.deb" -printf '%f\n' |
+    sort -V | tail -n 1 | cut -d_ -f1)"
+fi
+[ -n "$KPKG" ] || { say "no kernel package linux-image-$FLAVOUR:$DEBARCH known and none cached: no package registry? skipped"; exit 77; }
+KVER="${KPKG#linux-image-}"
+
+WANT=("$KPKG:$DEBARCH")
+[ "$ARCH" = amd64 ] || WANT+=("busybox-static:$DEBARCH")
+for pkg in "${WANT[@]}"; do
+  if ! compgen -G "$CACHE/${pkg%%:*}_*_$DEBARCH.deb" >/dev/null; then
+    say "downloading $pkg"
+    # A new kernel replaces the cached one.
+    [ "$pkg" != "$KPKG:$DEBARCH" ] || rm -f "$CACHE"/linux-image-*.deb
+    download "$pkg" || { cat "$CACHE/download.log" >&2; say "cannot download $pkg: no package registry? skipped"; exit 77; }
+  fi
+done
+
+# The initramfs: busybox, the modules in load order, and /init. Built once per kernel and
+# init; each run appends a small archive with the command.
+INIT="$ROOT/scripts/kernel-vm-init.sh"
+BASE="$CACHE/initramfs-$KVER-$({ cat "$INIT"; echo "${MODULES[*]}"; } | sha1sum | cut -c1-12).cpio.gz"
+KERNEL="$CACHE/vmlinuz-$KVER"
+if [ ! -f "$BASE" ] || [ ! -f "$KERNEL" ]; then
+  tree="$CACHE/tree"
+  rm -rf "$tree" "$CACHE/initramfs" "$CACHE"/initramfs-*.cpio.gz
+  mkdir -p "$tree"
+  dpkg-deb -x "$(compgen -G "$CACHE/${KPKG}_*_$DEBARCH.deb" | head -n 1)" "$tree"
+  moddir="$tree/lib/modules/$KVER"
+  depmod -b "$tree" "$KVER"
+  root="$CACHE/initramfs"
+  mkdir -p "$root"/{bin,proc,sys,dev,root,modules}
+  if [ "$ARCH" = amd64 ]; then
+    cp /bin/busybox "$root/bin/busybox"
+  else
+    dpkg-deb -x "$(compgen -G "$CACHE/busybox-static_*_$DEBARCH.deb" | head -n 1)" "$CACHE/busybox"
+    cp "$CACHE/busybox/bin/busybox" "$root/bin/busybox"
+    rm -rf "$CACHE/busybox"
+  fi
+  ln -s busybox "$root/bin/sh"
+  # modules.dep lists, for each module, everything it needs, the last to be loaded first.
+  order=()
+  for m in "${MODULES[@]}"; do
+    line="$(grep -E "(^|/)$m\.ko(\.[a-z]+)?:" "$moddir/modules.dep")" ||
+      { say "module $m is not in $KPKG"; exit 125; }
+    deps=(${line#*:})
+    for ((i = ${#deps[@]} - 1; i >= 0; i--)); do order+=("${deps[$i]}"); done
+    order+=("${line%%:*}")
+  done
+  : >"$root/modules/order"
+  for f in "${order[@]}"; do
+    base="$(basename "$f")"
+    grep -qx "$base" "$root/modules/order" && continue
+    case "$f" in
+      *.xz) xz -dc "$moddir/$f" >"$root/modules/${base%.xz}"; base="${base%.xz}" ;;
+      *) cp "$moddir/$f" "$root/modules/$base" ;;
+    esac
+    echo "$base" >>"$root/modules/order"
+  done
+  cp "$INIT" "$root/init"
+  chmod +x "$root/init"
+  (cd "$root" && find . | busybox cpio -o -H newc -R 0:0 2>/dev/null | gzip -1) >"$BASE.tmp"
+  cp "$(compgen -G "$tree/boot/vmlinuz-*" | head -n 1)" "$KERNEL"
+  mv "$BASE.tmp" "$BASE"
+  rm -rf "$tree" "$root"
+fi
+
+# The run's own archive: the command as a script for the guest's shell.
+RUN="$(mktemp -d)"
+trap 'rm -rf "$RUN"' EXIT
+quote() { local s; for s in "$@"; do printf "'%s' " "${s//\'/\'\\\'\'}"; done; }
+mkdir -p "$RUN/root"
+{
+  echo "cd $(quote "$PWD") || exit 125"
+  if [ "$ARCH" = armhf ]; then
+    # The armhf libbacktrace wants an armhf 7z.so (see cmake/toolchain-armhf.cmake).
+    prefix="$(sed -n 's/^set(AUTOTEST_ARMHF_PREFIX \([^ ]*\) .*/\1/p' "$ROOT/cmake/toolchain-armhf.cmake")"
+    echo "export LD_LIBRARY_PATH=$(quote "$prefix/usr/lib/p7zip")"
+  fi
+  # The sanitizers' settings of the caller hold in the guest too.
+  for name in ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    [ -z "${!name:-}" ] || echo "export $name=$(quote "${!name}")"
+  done
+  echo "exec $(quote "$@")"
+} >"$RUN/root/command"
+if [ "$ARCH" = amd64 ]; then echo /bin/sh; else echo "/tmp/.kernel-vm/busybox sh"; fi >"$RUN/root/shell"
+(cd "$RUN/root" && find . | busybox cpio -o -H newc -R 0:0 2>/dev/null | gzip -1) >"$RUN/command.cpio.gz"
+cat "$BASE" "$RUN/command.cpio.gz" >"$RUN/initramfs"
+
+QEMU+=(-accel tcg -smp 2 -m 1024 -no-reboot -display none -monitor none -serial stdio
+  -kernel "$KERNEL" -initrd "$RUN/initramfs"
+  -append "console=$CONSOLE quiet loglevel=3 panic=-1"
+  -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap
+  -device virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot
+  -nic none)
+
+# The guest prints "@@kernel-vm ready" once the module is loaded and the root mounted,
+# and "@@kernel-vm exit N" when the command has ended; everything else is passed on.
+# qemu goes with the script, however the script ends.
+start=$EPOCHREALTIME
+mkfifo "$RUN/console"
+timeout "$TIMEOUT" "${QEMU[@]}" </dev/null >"$RUN/console" 2>&1 &
+QEMU_PID=$!
+trap 'kill "$QEMU_PID" 2>/dev/null || true; rm -rf "$RUN"' EXIT
+trap 'exit 143' TERM INT HUP
+booted="" status=""
+while IFS= read -r line; do
+  line="${line%$'\r'}"
+  case "$line" in
+    "@@kernel-vm ready") booted=$EPOCHREALTIME ;;
+    "@@kernel-vm exit "*) status="${line#@@kernel-vm exit }" ;;
+    *"] reboot: Power down") ;;
+    *) printf '%s\n' "$line" ;;
+  esac
+done <"$RUN/console"
+end=$EPOCHREALTIME
+qemu=0
+wait "$QEMU_PID" || qemu=$?
+[ "$qemu" -eq 0 ] || say "qemu ended with status $qemu$([ "$qemu" -ne 124 ] || echo " (timeout ${TIMEOUT} s)")"
+
+secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
+if [ -z "$booted" ]; then
+  say "$ARCH guest ($KVER) did not get ready (no boot, or the module or the root share failed)"
+  exit 125
+fi
+if [ -z "$status" ]; then
+  say "$ARCH guest ($KVER) ended without the command's status"
+  exit 125
+fi
+say "$ARCH $KVER: boot $(secs "$start" "$booted") s, command $(secs "$booted" "$end") s, status $status"
+exit "$status"
