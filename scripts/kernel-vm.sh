@@ -153,7 +153,7 @@ if [ "$ARCH" = amd64 ]; then echo /bin/sh; else echo "/tmp/.kernel-vm/busybox sh
 (cd "$RUN/root" && find . | busybox cpio -o -H newc -R 0:0 2>/dev/null | gzip -1) >"$RUN/command.cpio.gz"
 cat "$BASE" "$RUN/command.cpio.gz" >"$RUN/initramfs"
 
-QEMU+=(-accel tcg -smp 2 -m 1024 -no-reboot -display none -monitor none -serial stdio
+QEMU+=(-accel tcg -smp "${KERNEL_VM_CPUS:-$(($(nproc) < 8 ? $(nproc) : 8))}" -m 2048 -no-reboot -display none -monitor none -serial stdio
   -kernel "$KERNEL" -initrd "$RUN/initramfs"
   -append "console=$CONSOLE quiet loglevel=3 panic=-1"
   -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the compat programs through a private binderd: the service tool's list, check
 # and call, the service's dump, the service and its client, and permission checks granted and refused
-# (those need root, to run the client as another user).
+# (those need root, to run the client as another user). With BINDER_DEVICE set, on that
+# device of the kernel's binder driver, with binderd as its context manager.
 #
 # Usage: run.sh PROGRAM_DIR BINDERD [EMULATOR ARGS...]
 set -u
@@ -12,7 +13,11 @@ emu=("$@")
 
 dir="$(mktemp -d)"
 chmod 755 "$dir"
-export BINDER_SOCKET="$dir/binder.socket"
+if [ -n "${BINDER_DEVICE:-}" ]; then
+  unset BINDER_SOCKET
+else
+  export BINDER_SOCKET="$dir/binder.socket"
+fi
 export BINDER_PERMISSIONS="$dir/permissions"
 pids=()
 cleanup() {
@@ -40,9 +45,16 @@ expect() {
 run() { "${emu[@]}" "$bin/$1" "${@:2}"; }
 as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "${emu[@]}" "$bin/$1" "${@:2}"; }
 
-"${emu[@]}" "$binderd" --socket "$BINDER_SOCKET" >"$dir/binderd.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do [ -S "$BINDER_SOCKET" ] && break; sleep 0.1; done
+if [ -n "${BINDER_DEVICE:-}" ]; then
+  "${emu[@]}" "$binderd" --kernel "$BINDER_DEVICE" >"$dir/binderd.log" 2>&1 &
+  pids+=($!)
+  # Calls to handle 0 are dead replies until binderd is the context manager.
+  for _ in $(seq 200); do grep -q 'context manager' "$dir/binderd.log" && break; sleep 0.1; done
+else
+  "${emu[@]}" "$binderd" --socket "$BINDER_SOCKET" >"$dir/binderd.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do [ -S "$BINDER_SOCKET" ] && break; sleep 0.1; done
+fi
 "${emu[@]}" "$bin/compat_server" >"$dir/server.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 200); do

@@ -362,14 +362,17 @@ status_t IPCThreadState::kernelExecute(uint32_t cmd) {
             if (!transport::enterHandler()) transport::park();
             sp<BpBinder> proxy = mProcess->proxyForCookie(cookie);
             if (proxy != nullptr) {
+                proxy->sendObituary();
                 // The request ends with the death: the driver forgets it once cleared.
                 binder_handle_cookie hc{uint32_t(proxy->handle()), cookie};
                 kernelQueue(BC_CLEAR_DEATH_NOTIFICATION, &hc, sizeof hc);
-                proxy->sendObituary();
             }
+            kernelQueue(BC_DEAD_BINDER_DONE, &cookie, sizeof cookie);
+            // Written while the proxy still holds its handle: the handle's reference may go
+            // with the proxy, and the driver's record of the notice with it.
+            kernelTalk(false);
             proxy.clear();
             transport::leaveHandler();
-            kernelQueue(BC_DEAD_BINDER_DONE, &cookie, sizeof cookie);
             return NO_ERROR;
         }
         case BR_CLEAR_DEATH_NOTIFICATION_DONE: {
