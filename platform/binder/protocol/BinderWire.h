@@ -34,6 +34,9 @@ constexpr uint32_t kMaxPendingTransactionsPerProcess = 1024;
 constexpr size_t kMaxIncomingBytesPerProcess = kMaxPayloadBytes;
 constexpr size_t kMaxOnewayBytesPerProcess = kMaxPayloadBytes / 2;
 constexpr uint32_t kMaxThreadsPerProcess = 256;
+// Direct links from one process to another (each two socket pairs, so four descriptors
+// held by the owner): past it, a thread's calls to that process go through the daemon.
+constexpr uint32_t kMaxDirectLinksPerPair = 32;
 // Output bytes the daemon holds for a connection that does not keep up; beyond it the
 // connection is closed.
 constexpr size_t kMaxQueuedOutputBytes = 16 * 1024 * 1024;
