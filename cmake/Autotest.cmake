@@ -112,13 +112,32 @@ function(autotest_test target)
   endif()
 endfunction()
 
-# autotest_fuzzer(<target> SOURCES ... [LIBS ...]): a libFuzzer target, built only
-# with AUTOTEST_FUZZERS=ON (clang). Each is run briefly by scripts/fuzz.sh.
+# autotest_fuzzer(<target> SOURCES ... [LIBS ...]): a libFuzzer target, built with
+# AUTOTEST_FUZZERS=ON (clang); each is run briefly by scripts/fuzz.sh. Every other build
+# with tests replays it as the test <target>_replay (FuzzReplayMain.cpp): the seeds kept
+# in the folder seeds/<target> beside its sources, its own inputs and ones generated
+# from them, a second or so, so that the sanitizer and armhf builds run them too.
+find_path(AUTOTEST_FUZZED_DATA_PROVIDER fuzzer/FuzzedDataProvider.h
+  PATHS /usr/lib/llvm-14/lib/clang/14.0.6/include /usr/lib/clang/14/include NO_DEFAULT_PATH)
 function(autotest_fuzzer target)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT AUTOTEST_FUZZERS)
+    if(NOT AUTOTEST_TESTS)
+      return()
+    endif()
+    _autotest_executable(${target}_replay ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/FuzzReplayMain.cpp)
+    target_link_libraries(${target}_replay PRIVATE ${A_LIBS})
+    # The header-only helper of libFuzzer that some targets use, alone (the folder that
+    # holds it holds the compiler's own headers too).
+    if(AUTOTEST_FUZZED_DATA_PROVIDER)
+      configure_file(${AUTOTEST_FUZZED_DATA_PROVIDER}/fuzzer/FuzzedDataProvider.h
+        ${CMAKE_BINARY_DIR}/fuzz-include/fuzzer/FuzzedDataProvider.h COPYONLY)
+      target_include_directories(${target}_replay SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/fuzz-include)
+    endif()
+    add_test(NAME ${target}_replay COMMAND ${target}_replay ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${target})
+    set_tests_properties(${target}_replay PROPERTIES TIMEOUT 120 ${AUTOTEST_TEST_PROPERTIES})
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   _autotest_executable(${target} ${A_SOURCES})
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
