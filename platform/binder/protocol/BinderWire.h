@@ -34,8 +34,8 @@ constexpr uint32_t kMaxPendingTransactionsPerProcess = 1024;
 constexpr size_t kMaxIncomingBytesPerProcess = kMaxPayloadBytes;
 constexpr size_t kMaxOnewayBytesPerProcess = kMaxPayloadBytes / 2;
 constexpr uint32_t kMaxThreadsPerProcess = 256;
-// Direct links from one process to another (each two socket pairs, so four descriptors
-// held by the owner): past it, a thread's calls to that process go through the daemon.
+// Direct links from one process to another (each two socket pairs, of which the owner
+// holds one end each): past it, a thread's calls to that process go through the daemon.
 constexpr uint32_t kMaxDirectLinksPerPair = 32;
 // Output bytes the daemon holds for a connection that does not keep up; beyond it the
 // connection is closed.

@@ -1,8 +1,8 @@
 // Hostile peers on the direct path, speaking raw frames on links they got as any client
 // does: callers that stop in the middle of a call or never read their replies, on more
 // links than the service has loopers; callers whose links would take all of a service's
-// descriptors; a caller that has a root service finish its call; and a child made by
-// fork() calling on its parent's warm route. Everyone else is still served at once, and
+// descriptors; a caller that has a root service finish its call; a size that wraps where
+// size_t has 32 bits; and a child made by fork() calling on its parent's warm route. Everyone else is still served at once, and
 // the service is never reported dead.
 #include "EchoProcesses.h"
 
@@ -323,6 +323,27 @@ TEST_F(HostilePeers, ACallThatARootServiceFinishesDoesNotRunAsRoot) {
         return recv(link.reply, &byte, 1, 0) == 0 ? 0 : 86;
     });
     EXPECT_EQ(0, caller.wait()) << "85: the call still waits; 86: it ran";
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    EXPECT_EQ(NO_ERROR, plainCall(echo));
+}
+
+TEST_F(HostilePeers, AFrameWhoseSizeWouldWrapEndsItsLinkAndTheServiceServesOn) {
+    startService("test.echo");
+    ChildProcess caller = ChildProcess::fork([](int, int) {
+        const sp<IEcho> echo = lookup("test.echo");
+        if (echo == nullptr) return 81;
+        const RawLink link = grabLink(echo);
+        if (link.call < 0) return 82;
+        // No data, and a size that pads to 0 where size_t has 32 bits.
+        const std::vector<uint8_t> f = frame(DIRECT_CALL, IEcho::ECHO_INT, 0xfffffff9u, Parcel(), 0);
+        if (!writeBytes(link.call, f.data(), f.size())) return 83;
+        pollfd p{link.reply, POLLIN, 0};
+        if (poll(&p, 1, int(kPrompt * 1000)) != 1) return 85;
+        uint8_t byte;
+        return recv(link.reply, &byte, 1, 0) == 0 ? 0 : 86;
+    });
+    EXPECT_EQ(0, caller.wait()) << "85: the link is still open; 86: the call was answered";
     const sp<IEcho> echo = lookup("test.echo");
     ASSERT_NE(nullptr, echo);
     EXPECT_EQ(NO_ERROR, plainCall(echo));
