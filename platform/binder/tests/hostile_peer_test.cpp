@@ -5,6 +5,7 @@
 // size_t has 32 bits; and a child made by fork() calling on its parent's warm route. Everyone else is still served at once, and
 // the service is never reported dead.
 #include "EchoProcesses.h"
+#include "HostilePeer.h"
 
 #include <BinderWire.h>
 
@@ -36,120 +37,7 @@ using testsupport::ChildProcess;
 namespace {
 
 constexpr double kPrompt = 10.0;
-// A link's first object is numbered 1: the only one these callers call.
-constexpr uint32_t kObject = 1;
 constexpr uint32_t kNobody = 65534;
-
-std::set<int> openFds() {
-    std::set<int> fds;
-    DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr) return fds;
-    while (const dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.') fds.insert(atoi(entry->d_name));
-    fds.erase(dirfd(dir));
-    closedir(dir);
-    return fds;
-}
-
-status_t plainCall(const sp<IEcho>& echo) {
-    Parcel data, reply;
-    data.writeInterfaceToken(IEcho::descriptor);
-    data.writeInt32(41);
-    const status_t st = IInterface::asBinder(echo)->transact(IEcho::ECHO_INT, data, &reply);
-    return st == NO_ERROR && reply.readInt32() != 42 ? UNKNOWN_ERROR : st;
-}
-
-// The caller's ends of a direct link, as duplicates that outlive the thread that got them.
-struct RawLink {
-    int call = -1;   // the call socket's sending end
-    int reply = -1;  // the reply socket's receiving end
-};
-
-// A new link of this process to the owner of `echo`: a thread of its own calls it once
-// (through binderd, which hands it the link) and ends.
-RawLink grabLink(const sp<IEcho>& echo) {
-    RawLink link;
-    std::thread([&] {
-        // The thread's own connection first: the call then brings the link's two ends alone.
-        defaultServiceManager()->checkService(String16("none"));
-        const std::set<int> before = openFds();
-        if (plainCall(echo) != NO_ERROR) return;
-        std::vector<int> added;
-        for (int fd : openFds())
-            if (before.count(fd) == 0) added.push_back(fd);
-        if (added.size() != 2) return;
-        link.call = dup(added[0]);
-        link.reply = dup(added[1]);
-    }).join();
-    return link;
-}
-
-// A call frame announcing `announced` bytes of parcel data and carrying `carried` of
-// `data`'s, padded to 8.
-std::vector<uint8_t> frame(uint32_t command, uint32_t code, size_t announced, const Parcel& data, size_t carried) {
-    FrameHeader h{uint32_t(sizeof h + sizeof(DirectCall) + align8(carried)), command};
-    DirectCall call{kObject, code, 0, uint32_t(announced)};
-    std::vector<uint8_t> bytes(h.length);
-    memcpy(bytes.data(), &h, sizeof h);
-    memcpy(bytes.data() + sizeof h, &call, sizeof call);
-    memcpy(bytes.data() + sizeof h + sizeof call, data.data(), carried);
-    return bytes;
-}
-
-std::vector<uint8_t> callFrame(uint32_t code, const Parcel& data) {
-    return frame(DIRECT_CALL, code, data.dataSize(), data, data.dataSize());
-}
-
-std::vector<uint8_t> echoIntFrame() {
-    Parcel data;
-    data.writeInterfaceToken(IEcho::descriptor);
-    data.writeInt32(41);
-    return callFrame(IEcho::ECHO_INT, data);
-}
-
-bool writeBytes(int fd, const void* bytes, size_t size) {
-    return send(fd, bytes, size, MSG_NOSIGNAL) == ssize_t(size);
-}
-
-// What a hostile caller leaves on each of its links.
-enum class Stall { kHalfAFrame, kLargeHeader, kShortBulkCall, kUnreadReplies };
-
-bool stall(const RawLink& link, Stall how) {
-    switch (how) {
-        case Stall::kHalfAFrame: {
-            const std::vector<uint8_t> f = echoIntFrame();
-            return writeBytes(link.call, f.data(), f.size() / 2);
-        }
-        case Stall::kLargeHeader: {
-            // A header and its fixed part announcing the largest frame, and nothing more.
-            FrameHeader h{uint32_t(kMaxFrameBytes & ~size_t(7)), DIRECT_CALL};
-            DirectCall call{kObject, IEcho::ECHO_INT, 0, uint32_t(h.length - sizeof h - sizeof(DirectCall))};
-            uint8_t bytes[sizeof h + sizeof call];
-            memcpy(bytes, &h, sizeof h);
-            memcpy(bytes + sizeof h, &call, sizeof call);
-            return writeBytes(link.call, bytes, sizeof bytes);
-        }
-        case Stall::kShortBulkCall: {
-            // Its data comes on the reply socket: a part of it.
-            const std::vector<uint8_t> f = frame(DIRECT_CALL_BULK, IEcho::ECHO_BLOB, 200000, Parcel(), 0);
-            const std::vector<uint8_t> part(4096);
-            return writeBytes(link.call, f.data(), f.size()) && writeBytes(link.reply, part.data(), part.size());
-        }
-        case Stall::kUnreadReplies: {
-            // A reply larger than the socket holds, then calls behind it.
-            Parcel data;
-            data.writeInterfaceToken(IEcho::descriptor);
-            data.writeInt32(1000000);
-            std::vector<uint8_t> calls = callFrame(IEcho::REPLY_BLOB, data);
-            for (int i = 0; i < 3; ++i) {
-                const std::vector<uint8_t> f = echoIntFrame();
-                calls.insert(calls.end(), f.begin(), f.end());
-            }
-            return writeBytes(link.call, calls.data(), calls.size());
-        }
-    }
-    return false;
-}
 
 // A hostile client of `service`: it gets `links` links and says it is ready; at go() it
 // leaves each as `how` says, says so again, and holds them.
@@ -200,11 +88,11 @@ TEST_F(HostilePeers, CallersStoppedInTheirCallsOnEveryLooperLeaveTheServiceServi
         int maxThreads;
         int links;  // per kind of stall: one more than the service can have loopers
     } services[] = {{"test.one", 0, 2}, {"test.pool", -1, 17}};
-    const Stall stalls[] = {Stall::kHalfAFrame, Stall::kLargeHeader, Stall::kShortBulkCall, Stall::kUnreadReplies};
+    
     for (const auto& s : services) startService(s.name, 1, -1, s.maxThreads);
     std::vector<ChildProcess*> hostiles;
     for (const auto& s : services)
-        for (Stall how : stalls) hostiles.push_back(&startHostile(s.name, how, s.links));
+        for (Stall how : kStalls) hostiles.push_back(&startHostile(s.name, how, s.links));
     for (ChildProcess* h : hostiles) {
         h->go();
         ASSERT_TRUE(h->waitReady()) << "a hostile client could not write on its links";
@@ -336,7 +224,7 @@ TEST_F(HostilePeers, AFrameWhoseSizeWouldWrapEndsItsLinkAndTheServiceServesOn) {
         const RawLink link = grabLink(echo);
         if (link.call < 0) return 82;
         // No data, and a size that pads to 0 where size_t has 32 bits.
-        const std::vector<uint8_t> f = frame(DIRECT_CALL, IEcho::ECHO_INT, 0xfffffff9u, Parcel(), 0);
+        const std::vector<uint8_t> f = directFrame(DIRECT_CALL, IEcho::ECHO_INT, 0xfffffff9u, Parcel(), 0);
         if (!writeBytes(link.call, f.data(), f.size())) return 83;
         pollfd p{link.reply, POLLIN, 0};
         if (poll(&p, 1, int(kPrompt * 1000)) != 1) return 85;
