@@ -213,20 +213,24 @@ FrameReader::Result Endpoint::readCall(FrameReader::Frame* f, size_t headroom) {
         if (r != FrameReader::Result::kFrame || f->command != DIRECT_CALL_BULK) return r;
         // Its data comes on the reply socket, the other way, where its pieces wake no
         // looper until it is waited for.
+        free(f->block);
+        f->block = nullptr;
         bulk = *f;
         *f = FrameReader::Frame{};
         inBulk = true;
-        Registry::self().watchReply(*this, EPOLLIN);
     }
-    *f = bulk;
-    const FrameReader::Result r = stream.replies.readData(f, headroom, padded(uint32_t(bulk.parcelSize)), false);
+    FrameReader::Frame data = bulk;
+    const FrameReader::Result r =
+        stream.replies.readData(&data, headroom, size_t(padded(uint32_t(bulk.parcelSize))), false);
     if (r == FrameReader::Result::kNothing) {
-        *f = FrameReader::Frame{};
+        // The rest wakes a looper.
+        Registry::self().watchReply(*this, EPOLLIN);
         return r;
     }
-    bulk = FrameReader::Frame{};
+    if (r != FrameReader::Result::kFrame) return r;
     inBulk = false;
     Registry::self().watchReply(*this, 0);
+    *f = data;
     f->command = DIRECT_CALL;
     return r;
 }
@@ -316,6 +320,7 @@ void Registry::watchReplyIn(int epollFd, const Endpoint& e) {
 }
 
 void Registry::watchReply(Endpoint& e, uint32_t events) {
+    if (e.replyEvents.load() == events) return;
     std::lock_guard<std::shared_mutex> guard(mLock);
     if (mEndpoints.count(e.id) == 0 || e.replyEvents == events) return;
     for (int ep : mLoopers) epoll_ctl(ep, EPOLL_CTL_DEL, e.stream.replyFd, nullptr);

@@ -153,7 +153,6 @@ constexpr uint64_t kReplySocketEvent = uint64_t(1) << 63;
 // watch the reply socket, for the rest of a bulk call's data or for room.
 struct Endpoint {
     Endpoint(int callFd, int replyFd) : stream(callFd, replyFd) {}
-    ~Endpoint() { free(bulk.block); }
     Stream stream;
     FrameReader calls{stream.callFd};
     uint64_t id = 0;
@@ -173,13 +172,15 @@ struct Endpoint {
     // another looper may have dropped while this one held it); true when kept.
     bool releaseOrKeep();
 
-    // A DIRECT_CALL_BULK whose data is still coming on the reply socket.
+    // A DIRECT_CALL_BULK whose data is still coming on the reply socket (its fixed part;
+    // the data is kept by the reply socket's reader).
     FrameReader::Frame bulk;
     bool inBulk = false;
     std::vector<uint8_t> output;
     size_t outputSent = 0;
-    // What the loopers watch the reply socket for (0: nothing); guarded by the registry's lock.
-    uint32_t replyEvents = 0;
+    // What the loopers watch the reply socket for (0: nothing); changed under the
+    // registry's lock.
+    std::atomic<uint32_t> replyEvents{0};
 };
 
 class Registry {
