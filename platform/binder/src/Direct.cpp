@@ -149,9 +149,12 @@ FrameReader::Result FrameReader::readData(Frame* f, size_t headroom, size_t size
     const Frame header = *f;
     free(f->block);
     take(f);
+    // The call is the header's, and so is its writer.
     f->command = header.command;
     memcpy(f->fixed, header.fixed, sizeof f->fixed);
     f->parcelSize = header.parcelSize;
+    f->pid = header.pid;
+    f->euid = header.euid;
     return Result::kFrame;
 }
 
@@ -220,8 +223,12 @@ FrameReader::Result Endpoint::readCall(FrameReader::Frame* f, size_t headroom) {
         inBulk = true;
     }
     FrameReader::Frame data = bulk;
-    const FrameReader::Result r =
-        stream.replies.readData(&data, headroom, size_t(padded(uint32_t(bulk.parcelSize))), false);
+    const size_t size = size_t(padded(uint32_t(bulk.parcelSize)));
+    const int64_t startMs = monotonicMs();
+    FrameReader::Result r;
+    do {
+        r = stream.replies.readData(&data, headroom, size, false);
+    } while (r == FrameReader::Result::kNothing && awaitReply(POLLIN, startMs));
     if (r == FrameReader::Result::kNothing) {
         // The rest wakes a looper.
         Registry::self().watchReply(*this, EPOLLIN);
@@ -233,6 +240,19 @@ FrameReader::Result Endpoint::readCall(FrameReader::Frame* f, size_t headroom) {
     *f = data;
     f->command = DIRECT_CALL;
     return r;
+}
+
+bool Endpoint::awaitReply(short events, int64_t startMs) {
+    if (!patient) return false;
+    for (;;) {
+        const int64_t left = startMs + kDirectPeerWaitMs - monotonicMs();
+        pollfd p{stream.replyFd, events, 0};
+        const int n = left > 0 ? poll(&p, 1, int(left)) : 0;
+        if (n > 0) return true;
+        if (n < 0 && errno == EINTR) continue;
+        patient = false;
+        return false;
+    }
 }
 
 bool Endpoint::flush() {

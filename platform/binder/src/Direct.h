@@ -178,6 +178,12 @@ struct Endpoint {
     bool inBulk = false;
     std::vector<uint8_t> output;
     size_t outputSent = 0;
+    // Whether the loopers still wait briefly (kDirectPeerWaitMs) for this caller, which
+    // has kept up so far.
+    bool patient = true;
+    // Waits for `events` on the reply socket within kDirectPeerWaitMs since `startMs`;
+    // on a time-out the caller is no longer waited for.
+    bool awaitReply(short events, int64_t startMs);
     // What the loopers watch the reply socket for (0: nothing); changed under the
     // registry's lock.
     std::atomic<uint32_t> replyEvents{0};

@@ -1079,11 +1079,29 @@ bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, con
     msghdr msg{};
     msg.msg_iov = frame.iov;
     msg.msg_iovlen = 3;
+    const int64_t startMs = hold ? monotonicMs() : 0;
+    size_t sent = 0;
     ssize_t n;
-    do {
+    for (;;) {
         n = sendmsg(e->stream.replyFd, &msg, MSG_DONTWAIT | MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    if (n >= 0 && size_t(n) == length) return hold;
+        if (n < 0 && errno == EINTR) continue;
+        if (n > 0) {
+            sent += size_t(n);
+            size_t done = size_t(n);
+            while (msg.msg_iovlen > 0 && done >= msg.msg_iov->iov_len) {
+                done -= msg.msg_iov->iov_len;
+                ++msg.msg_iov;
+                --msg.msg_iovlen;
+            }
+            if (msg.msg_iovlen > 0) {
+                msg.msg_iov->iov_base = static_cast<uint8_t*>(msg.msg_iov->iov_base) + done;
+                msg.msg_iov->iov_len -= done;
+            }
+        }
+        if (sent == length) return hold;
+        // A large reply to a caller that reads: the looper waits briefly for the room.
+        if (!hold || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) || !e->awaitReply(POLLOUT, startMs)) break;
+    }
     // Let go, the endpoint may have been taken by a call that its caller sent without
     // reading this reply: that caller's link ends.
     const bool ours = hold || !e->busy.exchange(true);
@@ -1092,16 +1110,12 @@ bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, con
         if (ours) direct::Registry::self().close(e);
         return false;
     }
-    const size_t sent = n > 0 ? size_t(n) : 0;
-    e->output.resize(length - sent);
-    e->outputSent = 0;
-    size_t at = 0;
-    for (const iovec& piece : frame.iov) {
-        const uint8_t* bytes = static_cast<const uint8_t*>(piece.iov_base);
-        const size_t skip = at < sent ? std::min(piece.iov_len, sent - at) : 0;
-        if (skip < piece.iov_len) memcpy(e->output.data() + (at + skip - sent), bytes + skip, piece.iov_len - skip);
-        at += piece.iov_len;
+    e->output.clear();
+    for (size_t i = 0; i < msg.msg_iovlen; ++i) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(msg.msg_iov[i].iov_base);
+        e->output.insert(e->output.end(), bytes, bytes + msg.msg_iov[i].iov_len);
     }
+    e->outputSent = 0;
     direct::Registry& registry = direct::Registry::self();
     registry.watchReply(*e, EPOLLOUT);
     if (hold) return true;
