@@ -18,7 +18,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -1074,8 +1073,8 @@ bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, con
         e->busy.store(false);
     }
     DirectFrame frame(&head, sizeof head, reply.ipcData(), dataSize);
-    // Never waits for the caller to read: what does not fit in the socket now is kept
-    // with the endpoint and written as room comes.
+    // Never blocks on the caller's reading: what does not fit in the socket (once a large
+    // reply has waited its brief while) is kept with the endpoint and written as room comes.
     msghdr msg{};
     msg.msg_iov = frame.iov;
     msg.msg_iovlen = 3;
@@ -1087,16 +1086,7 @@ bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, con
         if (n < 0 && errno == EINTR) continue;
         if (n > 0) {
             sent += size_t(n);
-            size_t done = size_t(n);
-            while (msg.msg_iovlen > 0 && done >= msg.msg_iov->iov_len) {
-                done -= msg.msg_iov->iov_len;
-                ++msg.msg_iov;
-                --msg.msg_iovlen;
-            }
-            if (msg.msg_iovlen > 0) {
-                msg.msg_iov->iov_base = static_cast<uint8_t*>(msg.msg_iov->iov_base) + done;
-                msg.msg_iov->iov_len -= done;
-            }
+            transport::consume(&msg, size_t(n));
         }
         if (sent == length) return hold;
         // A large reply to a caller that reads: the looper waits briefly for the room.
