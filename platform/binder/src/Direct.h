@@ -34,7 +34,7 @@ public:
     FrameReader& operator=(const FrameReader&) = delete;
 
     int fd() const { return mFd; }
-    // Whether bytes of a frame are already read (no readiness will announce them).
+    // Whether bytes of a frame not yet handed out are held here.
     bool buffered() const { return mEnd > mStart || mInFrame; }
 
     struct Frame {
