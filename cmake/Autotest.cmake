@@ -112,13 +112,38 @@ function(autotest_test target)
   endif()
 endfunction()
 
-# autotest_fuzzer(<target> SOURCES ... [LIBS ...]): a libFuzzer target, built only
-# with AUTOTEST_FUZZERS=ON (clang). Each is run briefly by scripts/fuzz.sh.
+# autotest_fuzzer(<target> SOURCES ... [LIBS ...]): a libFuzzer target, built with
+# AUTOTEST_FUZZERS=ON (clang); each is run briefly by scripts/fuzz.sh. Every other build
+# with tests replays it as the test <target>_replay (FuzzReplayMain.cpp): the seeds kept
+# in the folder seeds/<target> beside its sources, its own inputs and ones generated
+# from them, a second or so, so that the sanitizer and armhf builds run them too.
+# The targets may use libFuzzer's header-only FuzzedDataProvider.h, which comes with clang.
+find_program(AUTOTEST_CLANG NAMES clang-14 clang)
+if(AUTOTEST_CLANG)
+  execute_process(COMMAND ${AUTOTEST_CLANG} -print-resource-dir OUTPUT_VARIABLE _autotest_clang_resources
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  find_path(AUTOTEST_FUZZED_DATA_PROVIDER fuzzer/FuzzedDataProvider.h PATHS ${_autotest_clang_resources}/include
+    NO_DEFAULT_PATH)
+endif()
+if(NOT AUTOTEST_FUZZED_DATA_PROVIDER AND NOT AUTOTEST_FUZZERS)
+  message(STATUS "clang's FuzzedDataProvider.h not found: the fuzz targets are not replayed as tests")
+endif()
 function(autotest_fuzzer target)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT AUTOTEST_FUZZERS)
+    if(NOT AUTOTEST_TESTS OR NOT AUTOTEST_FUZZED_DATA_PROVIDER)
+      return()
+    endif()
+    _autotest_executable(${target}_replay ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/FuzzReplayMain.cpp)
+    target_link_libraries(${target}_replay PRIVATE ${A_LIBS})
+    # That header alone: the folder that holds it holds clang's own headers too.
+    configure_file(${AUTOTEST_FUZZED_DATA_PROVIDER}/fuzzer/FuzzedDataProvider.h
+      ${CMAKE_BINARY_DIR}/fuzz-include/fuzzer/FuzzedDataProvider.h COPYONLY)
+    target_include_directories(${target}_replay SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/fuzz-include)
+    add_test(NAME ${target}_replay COMMAND ${target}_replay ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${target})
+    set_tests_properties(${target}_replay PROPERTIES TIMEOUT 120 ${AUTOTEST_TEST_PROPERTIES})
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   _autotest_executable(${target} ${A_SOURCES})
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)

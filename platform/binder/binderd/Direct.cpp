@@ -115,7 +115,14 @@ void Driver::setupDirect(Thread* th, Node* n, Txn* x) {
     x->hasAccept = true;
     x->directObject = linkNumber(s, n, x);
     x->accept = DirectAccept{n->ptr, n->cookie, s->id, th->slot, x->directObject, 0};
-    if (std::find(th->directTo.begin(), th->directTo.end(), t->id) != th->directTo.end()) return;
+    const auto linked = [t](const auto& thread) {
+        return std::find(thread->directTo.begin(), thread->directTo.end(), t->id) != thread->directTo.end();
+    };
+    if (linked(th)) return;
+    // Links are bounded per pair of processes: past the bound the thread calls through
+    // the daemon. (The owner bounds the links it holds as well, which outlive a thread
+    // that handed its ends on.)
+    if (size_t(std::count_if(s->threads.begin(), s->threads.end(), linked)) >= kMaxDirectLinksPerPair) return;
     // Two socket pairs: one for calls, one for the rest of each call, both ways. The
     // target's loopers all watch the call socket; nothing but a new call wakes them.
     int call[2], reply[2];

@@ -36,3 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
     return 0;
 }
+
+// Hand-made inputs of the replay test: a transaction and a reply whose data size pads to
+// 0 in 32 bits and which carry no data, and well-formed ones beside them.
+extern "C" void fuzzReplayInputs(std::vector<std::vector<uint8_t>>* inputs) {
+    const auto frame = [](uint32_t command, const void* fixed, size_t size, size_t data) {
+        const binderwire::FrameHeader h{uint32_t(sizeof h + size + data), command};
+        std::vector<uint8_t> f(h.length, 0);
+        memcpy(f.data(), &h, sizeof h);
+        memcpy(f.data() + sizeof h, fixed, size);
+        return f;
+    };
+    for (const uint32_t dataSize : {0xfffffff9u, 0xfffffffdu, 16u}) {
+        const binderwire::TransactionRequest tr{1, 1, 0, dataSize, 0, 0};
+        const binderwire::ReplyRequest rr{0, 0, dataSize, 0};
+        const size_t data = dataSize == 16 ? 16 : 0;
+        inputs->push_back(frame(binderwire::CMD_TRANSACTION, &tr, sizeof tr, data));
+        inputs->push_back(frame(binderwire::CMD_REPLY, &rr, sizeof rr, data));
+    }
+}

@@ -34,6 +34,9 @@ constexpr uint32_t kMaxPendingTransactionsPerProcess = 1024;
 constexpr size_t kMaxIncomingBytesPerProcess = kMaxPayloadBytes;
 constexpr size_t kMaxOnewayBytesPerProcess = kMaxPayloadBytes / 2;
 constexpr uint32_t kMaxThreadsPerProcess = 256;
+// Direct links from one process to another (each two socket pairs, of which the owner
+// holds one end each): past it, a thread's calls to that process go through the daemon.
+constexpr uint32_t kMaxDirectLinksPerPair = 32;
 // Output bytes the daemon holds for a connection that does not keep up; beyond it the
 // connection is closed.
 constexpr size_t kMaxQueuedOutputBytes = 16 * 1024 * 1024;
@@ -234,6 +237,10 @@ constexpr int32_t kDirectUnknownObject = int32_t(0x80000100);
 constexpr int32_t kDirectReplyThroughDaemon = int32_t(0x80000101);
 // Calls with more data than this send it as DIRECT_CALL_BULK.
 constexpr size_t kDirectBulkBytes = 64 * 1024;
+// How long a looper waits, in all, for the rest of a bulk call's data or for room for a
+// large reply, before it keeps the rest with the link and serves others; it never waits
+// again for a caller that made it wait that long.
+constexpr int kDirectPeerWaitMs = 10;
 
 // The status page: a shared memory area per process, made by the daemon and mapped by
 // both. Each thread writes its own slot; the daemon reads them for the process status

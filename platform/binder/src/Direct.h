@@ -23,16 +23,19 @@ namespace android {
 namespace direct {
 
 // Frames read from one socket. Small frames come in one read; the data of a large one
-// is read straight into the buffer it is handed in, so it is copied once.
+// is read straight into the buffer it is handed in, so it is copied once. Read without
+// waiting, a frame comes in as its bytes do: what has come is kept here, in a buffer
+// that grows with the bytes and not to what a header announces, until the rest arrives.
 class FrameReader {
 public:
     explicit FrameReader(int fd) : mFd(fd) {}
+    ~FrameReader();
     FrameReader(const FrameReader&) = delete;
     FrameReader& operator=(const FrameReader&) = delete;
 
     int fd() const { return mFd; }
-    // Whether a frame's first bytes are already read (no readiness will announce them).
-    bool buffered() const { return mEnd > mStart; }
+    // Whether bytes of a frame not yet handed out are held here.
+    bool buffered() const { return mEnd > mStart || mInFrame; }
 
     struct Frame {
         uint32_t command = 0;
@@ -40,24 +43,39 @@ public:
         void* block = nullptr;  // malloc'd: `headroom` bytes, then the data; the caller frees it
         uint8_t* data = nullptr;
         size_t dataSize = 0;
+        // The parcel data its fixed part announces: a call's, a call-back's or a plain
+        // reply's, checked against the data it carries (a bulk call's data follows apart).
+        size_t parcelSize = 0;
         pid_t pid = 0;  // the writer, as the kernel vouches for it (0 when it did not say)
         uid_t euid = 0;
     };
-    enum class Result { kFrame, kClosed, kMalformed, kNothing };
+    // kForged: the frame's bytes came with different credentials (another writer, or
+    // the same one under another uid, finished what one began).
+    enum class Result { kFrame, kClosed, kMalformed, kNothing, kForged };
     // Reads the next frame. `headroom` bytes are kept free before the data. Without
-    // `wait`, kNothing when no byte of it has come yet; once one has, it waits for the rest.
+    // `wait`, kNothing until the whole frame has come.
     Result read(Frame* f, size_t headroom, bool wait = true);
-    // `size` bytes that follow without a header (a DIRECT_CALL_BULK frame's data), into
-    // a new block of `f`.
-    Result readData(Frame* f, size_t headroom, size_t size);
+    // `size` bytes that follow without a header (a DIRECT_CALL_BULK frame's data, at
+    // most kMaxPayloadBytes), into a new block of `f`; the same `size` until it is done.
+    Result readData(Frame* f, size_t headroom, size_t size, bool wait = true);
 
 private:
-    bool fill(size_t need);
-    ssize_t receive(void* buf, size_t len, int flags = 0);
+    Result fill(size_t need, bool wait);
+    Result fillData(bool wait);
+    void startData(size_t headroom, size_t size);
+    Result receive(void* buf, size_t len, bool wait, size_t* got);
+    void take(Frame* f);
 
     const int mFd;
     uint8_t mBuf[256];
     size_t mStart = 0, mEnd = 0;
+    // The frame whose data is still coming (its header and fixed part are in `mPart`).
+    bool mInFrame = false;
+    Frame mPart;
+    size_t mHeadroom = 0, mGot = 0, mCapacity = 0;
+    // The credentials of the bytes held (`mHeld`): every read that adds to them must
+    // carry the same.
+    bool mHeld = false;
     pid_t mPid = 0;
     uid_t mEuid = 0;
 };
@@ -125,8 +143,14 @@ struct OwnLink {
     ObjectTable callBacks;
 };
 
+// Event data of a looper's epoll entry for an endpoint's reply socket (else its call socket).
+constexpr uint64_t kReplySocketEvent = uint64_t(1) << 63;
+
 // A link from one caller thread. Every looper's epoll set holds its call socket, for one
-// wake-up per arrival; the looper that takes `busy` serves it.
+// wake-up per arrival; the looper that takes `busy` serves it. No looper waits for the
+// caller: what has come of a call stays here until the rest arrives, and the part of a
+// reply that the caller has not taken yet waits here too; meanwhile the loopers also
+// watch the reply socket, for the rest of a bulk call's data or for room.
 struct Endpoint {
     Endpoint(int callFd, int replyFd) : stream(callFd, replyFd) {}
     Stream stream;
@@ -138,9 +162,31 @@ struct Endpoint {
     std::atomic<bool> busy{false};
     // The caller's side of a call served from this endpoint.
     Peer peer() { return Peer{&stream, clientProcess, clientThread, &link->objects}; }
-    // Lets go of the endpoint, or keeps it when a frame came meanwhile (whose wake-up
+
+    // The next whole call, as a DIRECT_CALL (a bulk one with its data); kNothing until
+    // it has all come, or while a reply waits in `output`.
+    FrameReader::Result readCall(FrameReader::Frame* f, size_t headroom);
+    // Writes what it can of `output`; false when the caller has gone.
+    bool flush();
+    // Lets go of the endpoint, or keeps it when something came meanwhile (whose wake-up
     // another looper may have dropped while this one held it); true when kept.
     bool releaseOrKeep();
+
+    // A DIRECT_CALL_BULK whose data is still coming on the reply socket (its fixed part;
+    // the data is kept by the reply socket's reader).
+    FrameReader::Frame bulk;
+    bool inBulk = false;
+    std::vector<uint8_t> output;
+    size_t outputSent = 0;
+    // Whether the loopers still wait briefly (kDirectPeerWaitMs) for this caller, which
+    // has kept up so far.
+    bool patient = true;
+    // Waits for `events` on the reply socket within kDirectPeerWaitMs since `startMs`;
+    // on a time-out the caller is no longer waited for.
+    bool awaitReply(short events, int64_t startMs);
+    // What the loopers watch the reply socket for (0: nothing); changed under the
+    // registry's lock.
+    std::atomic<uint32_t> replyEvents{0};
 };
 
 class Registry {
@@ -158,6 +204,8 @@ public:
     void kick(const Endpoint& e, int ownEpoll);
     // Has `epollFd` report the endpoint again if it is readable and still open.
     void rearm(const Endpoint& e, int epollFd);
+    // Has every looper watch the endpoint's reply socket for `events` (0: not at all).
+    void watchReply(Endpoint& e, uint32_t events);
     // Ends an endpoint: its caller has gone or broke the framing.
     void close(const std::shared_ptr<Endpoint>& e);
 
@@ -171,6 +219,7 @@ public:
 
 private:
     void watch(int epollFd, const Endpoint& e);
+    void watchReplyIn(int epollFd, const Endpoint& e);
     // Adding the entry again looks at the socket and reports it if it is readable (an
     // exclusive entry cannot be modified in place).
     void rewatch(int epollFd, const Endpoint& e);

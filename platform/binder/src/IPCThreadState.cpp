@@ -18,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,13 @@ pthread_once_t gTLSOnce = PTHREAD_ONCE_INIT;
 constexpr size_t kInitialInput = 4096;
 // waitDirect(): the socket carried something other than a reply.
 constexpr status_t kDirectBroken = status_t(0x80000200);
+// waitDirect(): the other end closed the link. The owner closes a link from a live caller
+// only before any call of it has run (it refused the link), so the call is then made
+// through the daemon, which knows whether the owner is alive.
+constexpr status_t kDirectClosed = status_t(0x80000201);
+
+// A direct call whose bytes came from two writers is logged once per process.
+std::atomic<bool> gForgedLogged{false};
 
 // A received parcel's storage: this header, the data, then the offsets (aligned).
 struct ReceivedBuffer {
@@ -619,7 +627,7 @@ void IPCThreadState::joinThreadPool(bool isMain) {
                 if (n < 0 && errno != EINTR) break;
                 if (n <= 0) continue;
                 if (ev.data.u64 != 0) {
-                    serveDirect(ev.data.u64, events);
+                    serveDirect(ev.data.u64 & ~direct::kReplySocketEvent, events);
                     continue;
                 }
             }
@@ -680,7 +688,7 @@ status_t IPCThreadState::transactProxy(BpBinder* proxy, uint32_t code, const Par
             err = callBack(route, code, data, out, flags);
         }
         if (tried) {
-            if (err != kDirectUnknownObject) return err;
+            if (err != kDirectUnknownObject && err != kDirectClosed) return err;
             // The route went stale: the daemon gives a fresh one with this call.
             proxy->mDirect.store(0, std::memory_order_relaxed);
         }
@@ -770,11 +778,12 @@ status_t IPCThreadState::callDirect(direct::OwnLink* link, uint64_t route, uint3
     DirectFrame frame(&head, sizeof head, data.ipcData(), dataSize);
     bool sent = transport::writeAll(s->callFd, frame.iov, bulk ? 1 : 3);
     if (sent && bulk) sent = transport::writeAll(s->replyFd, frame.iov + 1, 2, nullptr, 0, false);
-    status_t err = sent ? waitDirect(link->peer(), reply) : DEAD_OBJECT;
+    status_t err = sent ? waitDirect(link->peer(), reply) : kDirectClosed;
     setSlotCall(slot, SlotCall{});
-    // The owner closes its end only when it ends: its objects are dead. A socket whose
-    // frames make no sense is dropped as well; the call fails without killing the proxy.
-    if (err == DEAD_OBJECT || err == kDirectBroken) dropDirectLink(process);
+    // A closed link is dropped and the call goes through the daemon, which reports the
+    // owner's death if that is why. A socket whose frames make no sense is dropped as
+    // well; the call fails without killing the proxy.
+    if (err == kDirectClosed || err == DEAD_OBJECT || err == kDirectBroken) dropDirectLink(process);
     if (err == kDirectBroken) {
         __android_log_print(ANDROID_LOG_ERROR, kTag, "bad frame on the direct socket to process %u", process);
         err = FAILED_TRANSACTION;
@@ -802,6 +811,7 @@ status_t IPCThreadState::callBack(uint64_t route, uint32_t code, const Parcel& d
     status_t err = transport::writeAll(peer.stream->replyFd, frame.iov, 3) ? waitDirect(peer, reply) : DEAD_OBJECT;
     setSlotCall(slot, outer);
     // The caller's end closes only when it ends; the call being served then fails its reply.
+    if (err == kDirectClosed) err = DEAD_OBJECT;
     if (err == kDirectBroken) {
         __android_log_print(ANDROID_LOG_ERROR, kTag, "bad frame on the direct socket from process %u", peer.process);
         err = FAILED_TRANSACTION;
@@ -838,8 +848,7 @@ status_t IPCThreadState::waitDirectOn(const direct::Peer& peer, Parcel* reply) {
         }
         direct::FrameReader::Frame f;
         const direct::FrameReader::Result r = s->read(&f, sizeof(ReceivedBuffer));
-        // The other end closes only when its process ends.
-        if (r == direct::FrameReader::Result::kClosed) return DEAD_OBJECT;
+        if (r == direct::FrameReader::Result::kClosed) return kDirectClosed;
         if (r != direct::FrameReader::Result::kFrame) return kDirectBroken;
         if (f.command == DIRECT_WAKE) {
             free(f.block);
@@ -848,13 +857,13 @@ status_t IPCThreadState::waitDirectOn(const direct::Peer& peer, Parcel* reply) {
         }
         if (f.command == DIRECT_CALLBACK) {
             // The peer's serving thread calls back into this process: it runs here.
-            const status_t err = serveCallBack(peer, f.block, f.fixed, f.dataSize, f.pid, f.euid);
+            const status_t err = serveCallBack(peer, f.block, f.fixed, f.parcelSize, f.pid, f.euid);
             if (err != NO_ERROR) return err;
             continue;
         }
         DirectReply dr;
         memcpy(&dr, f.fixed, sizeof dr);
-        if (f.command != DIRECT_REPLY || (dr.status == 0 && align8(dr.dataSize) != f.dataSize)) {
+        if (f.command != DIRECT_REPLY) {
             free(f.block);
             return kDirectBroken;
         }
@@ -869,7 +878,7 @@ status_t IPCThreadState::waitDirectOn(const direct::Peer& peer, Parcel* reply) {
             }
             return dr.status;
         }
-        adoptBuffer(reply, f.block, dr.dataSize);
+        adoptBuffer(reply, f.block, f.parcelSize);
         return NO_ERROR;
     }
 }
@@ -891,10 +900,6 @@ status_t IPCThreadState::serveCallBack(const direct::Peer& peer, void* block, co
                                        size_t dataSize, pid_t pid, uid_t euid) {
     DirectCallBack call;
     memcpy(&call, fixed, sizeof call);
-    if (align8(call.dataSize) != dataSize) {
-        free(block);
-        return kDirectBroken;
-    }
     // A number that this thread was not given: the call-back goes through the daemon.
     const sp<BBinder> target = peer.objects->find(call.object);
     if (target == nullptr) {
@@ -911,7 +916,7 @@ status_t IPCThreadState::serveCallBack(const direct::Peer& peer, void* block, co
     if (!transport::enterHandler()) transport::park();
     {
         Parcel buffer;
-        adoptBuffer(&buffer, block, call.dataSize);
+        adoptBuffer(&buffer, block, dataSize);
         Parcel reply;
         const status_t error = runDirect(from, target.get(), call.code, buffer, &reply, call.flags, pid, euid);
         size_t replySize = 0;
@@ -953,32 +958,32 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
     bool spawned = false;
     for (;;) {
         direct::FrameReader::Frame f;
-        direct::FrameReader::Result r = e->calls.read(&f, sizeof(ReceivedBuffer), false);
-        if (r == direct::FrameReader::Result::kFrame && f.command == DIRECT_CALL_BULK && f.dataSize == 0) {
-            DirectCall bulk;
-            memcpy(&bulk, f.fixed, sizeof bulk);
-            f.command = DIRECT_CALL;
-            r = bulk.dataSize <= kMaxPayloadBytes
-                    ? e->stream.replies.readData(&f, sizeof(ReceivedBuffer), align8(bulk.dataSize))
-                    : direct::FrameReader::Result::kMalformed;
+        const direct::FrameReader::Result r =
+            e->flush() ? e->readCall(&f, sizeof(ReceivedBuffer)) : direct::FrameReader::Result::kClosed;
+        // A frame's first bytes may be all of it that comes for a while: the pool grows
+        // on them, before the looper may be taken by that call.
+        if (!spawned && (r != direct::FrameReader::Result::kNothing || e->calls.buffered() || e->inBulk) &&
+            registry.freeLoopers.load() == 0) {
+            mProcess->spawnOneLooper();
+            spawned = true;
         }
         if (r == direct::FrameReader::Result::kNothing) {
-            // A wake-up another looper served already.
+            // The rest is still to come, or a wake-up another looper served already.
             if (e->releaseOrKeep()) continue;
             break;
         }
-        DirectCall call;
-        memcpy(&call, f.fixed, sizeof call);
         // Only calls, framed as sent, from a writer the kernel names.
-        if (r != direct::FrameReader::Result::kFrame || f.command != DIRECT_CALL || f.pid == 0 ||
-            align8(call.dataSize) != f.dataSize) {
+        if (r != direct::FrameReader::Result::kFrame || f.command != DIRECT_CALL || f.pid == 0) {
+            if (r == direct::FrameReader::Result::kForged && !gForgedLogged.exchange(true))
+                __android_log_print(ANDROID_LOG_ERROR, kTag,
+                                    "a direct call from process %u came with the credentials of two writers; "
+                                    "its link is closed",
+                                    e->clientProcess);
             free(f.block);
             registry.close(e);
             break;
         }
-        if (!spawned && registry.freeLoopers.load() == 0) mProcess->spawnOneLooper();
-        spawned = true;
-        if (!serveDirectCall(e, f.block, f.fixed, call.dataSize, f.pid, f.euid)) break;
+        if (!serveDirectCall(e, f.block, f.fixed, f.parcelSize, f.pid, f.euid)) break;
     }
     releaseDirectSlot();
 }
@@ -1062,18 +1067,62 @@ bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, con
     const direct::Peer to = e->peer();
     size_t dataSize = 0;
     const int32_t wireStatus = directReplyStatus(to, reply, status, &dataSize);
+    struct {
+        FrameHeader h;
+        DirectReply r;
+    } head = {{uint32_t(sizeof head + align8(dataSize)), DIRECT_REPLY}, {wireStatus, uint32_t(dataSize)}};
+    const size_t length = head.h.length;
     // The caller's next call comes only after this reply, and its wake-up must find the
-    // endpoint free; bytes already read of it stay this looper's to serve.
-    // The looper is free again before the reply goes out, so that it waits again by
-    // the time the caller's next call can come.
-    const bool keep = e->calls.buffered();
-    if (!keep) {
+    // endpoint free: the looper is free again before the reply goes out, so that it waits
+    // again by the time the caller's next call can come. It keeps the endpoint for bytes
+    // already read of another call, and for a large reply, which may not fit in the
+    // socket at once.
+    const bool hold = e->calls.buffered() || length > kDirectBulkBytes;
+    if (!hold) {
         releaseDirectSlot();
         e->busy.store(false);
     }
-    if (writeDirectReply(e->stream.replyFd, reply, wireStatus, dataSize)) return keep;
-    // The caller has gone: the endpoint ends, here or with the looper that took its end.
-    if (keep || !e->busy.exchange(true)) direct::Registry::self().close(e);
+    DirectFrame frame(&head, sizeof head, reply.ipcData(), dataSize);
+    // Never blocks on the caller's reading: what does not fit in the socket (once a large
+    // reply has waited its brief while) is kept with the endpoint and written as room comes.
+    msghdr msg{};
+    msg.msg_iov = frame.iov;
+    msg.msg_iovlen = 3;
+    const int64_t startMs = hold ? monotonicMs() : 0;
+    size_t sent = 0;
+    ssize_t n;
+    for (;;) {
+        n = sendmsg(e->stream.replyFd, &msg, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n > 0) {
+            sent += size_t(n);
+            transport::consume(&msg, size_t(n));
+        }
+        if (sent == length) return hold;
+        // A large reply to a caller that reads: the looper waits briefly for the room.
+        if (!hold || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) || !e->awaitReply(POLLOUT, startMs)) break;
+    }
+    // Let go, the endpoint may have been taken by a call that its caller sent without
+    // reading this reply: that caller's link ends.
+    const bool ours = hold || !e->busy.exchange(true);
+    if (!ours || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        // The caller has gone: the endpoint ends, here or with the looper that took its end.
+        if (ours) direct::Registry::self().close(e);
+        return false;
+    }
+    e->output.clear();
+    for (size_t i = 0; i < msg.msg_iovlen; ++i) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(msg.msg_iov[i].iov_base);
+        e->output.insert(e->output.end(), bytes, bytes + msg.msg_iov[i].iov_len);
+    }
+    e->outputSent = 0;
+    direct::Registry& registry = direct::Registry::self();
+    registry.watchReply(*e, EPOLLOUT);
+    if (hold) return true;
+    // Taken back only to keep the rest: room for it wakes a looper, which a wake-up
+    // dropped meanwhile must not keep from it.
+    e->busy.store(false);
+    registry.kick(*e, -1);
     return false;
 }
 
@@ -1082,9 +1131,10 @@ void IPCThreadState::beforeDaemonCall(uint32_t flags) {
     if (flags & TF_ONE_WAY) return;
     if (!mWoke) {
         mWoke = true;
-        FrameHeader h{sizeof(FrameHeader), DIRECT_WAKE};
-        iovec iov = {&h, sizeof h};
-        transport::writeAll(mServingDirect->stream->replyFd, &iov, 1, nullptr, 0, false);
+        // The caller waits on the socket and reads it: room is there unless it does not,
+        // and such a caller is not waited for.
+        const FrameHeader h{sizeof(FrameHeader), DIRECT_WAKE};
+        send(mServingDirect->stream->replyFd, &h, sizeof h, MSG_DONTWAIT | MSG_NOSIGNAL);
     }
     const DirectParent parent{mServingDirect->process, mServingDirect->thread};
     sendSimple(CMD_DIRECT_PARENT, &parent, sizeof parent);

@@ -162,18 +162,21 @@ bool writeAll(int fd, iovec* iov, int count, const int* fds, size_t fdCount, boo
         }
         // The descriptors went with the first bytes.
         fdCount = 0;
-        size_t done = size_t(n);
-        while (msg.msg_iovlen > 0 && done >= msg.msg_iov->iov_len) {
-            done -= msg.msg_iov->iov_len;
-            ++msg.msg_iov;
-            --msg.msg_iovlen;
-        }
-        if (msg.msg_iovlen > 0) {
-            msg.msg_iov->iov_base = static_cast<uint8_t*>(msg.msg_iov->iov_base) + done;
-            msg.msg_iov->iov_len -= done;
-        }
+        consume(&msg, size_t(n));
     }
     return true;
+}
+
+void consume(msghdr* msg, size_t n) {
+    while (msg->msg_iovlen > 0 && n >= msg->msg_iov->iov_len) {
+        n -= msg->msg_iov->iov_len;
+        ++msg->msg_iov;
+        --msg->msg_iovlen;
+    }
+    if (msg->msg_iovlen > 0) {
+        msg->msg_iov->iov_base = static_cast<uint8_t*>(msg->msg_iov->iov_base) + n;
+        msg->msg_iov->iov_len -= n;
+    }
 }
 
 bool writeSimple(int fd, uint32_t command, const void* payload, size_t size) {

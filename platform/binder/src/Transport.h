@@ -4,6 +4,7 @@
 
 #include <BinderWire.h>
 
+#include <sys/socket.h>
 #include <sys/uio.h>
 
 #include <cstdint>
@@ -34,6 +35,9 @@ int connectDaemon(const char* path, uint32_t role, uint32_t processId, uint32_t*
 // Without `identity` (a direct reply, whose reader does not ask who wrote it) the ids are
 // not looked at.
 bool writeAll(int fd, iovec* iov, int count, const int* fds = nullptr, size_t fdCount = 0, bool identity = true);
+
+// Moves `msg`'s pieces past the first `n` bytes, which a write has taken.
+void consume(msghdr* msg, size_t n);
 
 // Writes one frame made of `command` and a fixed payload.
 bool writeSimple(int fd, uint32_t command, const void* payload, size_t size);

@@ -387,6 +387,11 @@ status_t EchoService::replyBlob(int32_t size, std::vector<uint8_t>* out) {
     return NO_ERROR;
 }
 
+status_t EchoService::dump(int fd, const android::Vector<android::String16>&) {
+    return write(fd, kDumpReport, sizeof kDumpReport) == ssize_t(sizeof kDumpReport) ? android::NO_ERROR
+                                                                                      : android::UNKNOWN_ERROR;
+}
+
 int32_t EchoService::fetchSession() {
     sp<IBinder> from;
     {

@@ -85,6 +85,9 @@ public:
     virtual int32_t fetchSession() = 0;
 };
 
+// What EchoService::dump() writes: 8 bytes.
+constexpr char kDumpReport[] = "dumped.";
+
 inline uint8_t blobByte(size_t i) {
     return uint8_t(i * 7);
 }
@@ -143,6 +146,8 @@ public:
     status_t failWith(status_t status) override;
     status_t replyBlob(int32_t size, std::vector<uint8_t>* out) override;
     int32_t fetchSession() override;
+    // Writes its report, kDumpReport, to `fd`: a service that writes for whoever asks.
+    status_t dump(int fd, const android::Vector<android::String16>& args) override;
 
     // The thread id and the calling pid and uid of the last echoInt() call.
     std::atomic<int32_t> lastTid{0};

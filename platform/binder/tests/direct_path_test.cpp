@@ -887,3 +887,30 @@ TEST_F(WarmRoute, ProcessStatusListsAWaitingCallUntilItReturns) {
         kPrompt))
         << "the call is still listed after it returned";
 }
+
+TEST_F(WarmRoute, AWarmCallGoesDirectWhateverItsSize) {
+    Signal entered;
+    ChildProcess& service = startService("test.held", 1, entered.writeFd());
+    const sp<IEcho> echo = lookup("test.held");
+    ASSERT_NE(nullptr, echo);
+    ASSERT_TRUE(warm(echo));
+    // Data that hold() does not read: in the call's frame, and past the size that sends
+    // it apart, on the reply socket.
+    for (const size_t extra : {size_t(0), binderwire::kDirectBulkBytes + 1, size_t(1000 * 1000)}) {
+        SCOPED_TRACE(extra);
+        AsyncCall& call = startCall([echo, extra] {
+            Parcel data, reply;
+            data.writeInterfaceToken(IEcho::descriptor);
+            const std::vector<uint8_t> padding(extra, 0x5a);
+            data.write(padding.data(), padding.size());
+            return warm(echo) ? IInterface::asBinder(echo)->transact(IEcho::HOLD, data, &reply) : UNKNOWN_ERROR;
+        });
+        ASSERT_TRUE(entered.arrives());
+        const std::vector<binderctl::ProcessStatus::Call> held = listedCalls(IEcho::HOLD, 1);
+        ASSERT_EQ(1u, held.size());
+        EXPECT_TRUE(wentDirect(held[0])) << "the warm call did not go direct";
+        service.go();
+        ASSERT_TRUE(call.returned(kPrompt));
+        EXPECT_EQ(NO_ERROR, call.result());
+    }
+}

@@ -1,13 +1,19 @@
-// The reliability campaign that scripts/soak.sh runs: the long versions of binderd's
-// process-level tests under faults and hostile peers, against a private binderd. Each
+// The reliability campaign that scripts/soak.sh runs: the long versions of binderd's and
+// the direct path's process-level tests under faults and hostile peers, against a private
+// binderd. Each
 // phase prints its figures, and the end binderd's memory (before, at peak, after), the
 // calls made and lost and the death notices each recipient got.
 //
 //   binder_soak [--scale PERCENT]
 //
-// Services and callers are this program again (--serve NAME, --call NAME CALLS FILE),
-// each a fresh process.
+// Services, callers and hostile callers are this program again, each a fresh process:
+//   --serve NAME [SPARE]         a service (with SPARE: only that many descriptors more than at start)
+//   --call NAME CALLS FILE       CALLS calls; "answered lost" into FILE
+//   --stall NAME LINKS KIND FILE LINKS direct links left stopped as kStalls[KIND]; FILE once they are
+//   --hold NAME LINKS FILE       LINKS links held by duplicates, then calls from new threads; "answered lost"
+//   --churn NAME THREADS FILE    THREADS threads one after another, each calling twice; "answered lost"
 #include "EchoService.h"
+#include "HostilePeer.h"
 
 #include <BinderWire.h>
 #include <binder/IPCThreadState.h>
@@ -19,6 +25,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -26,13 +33,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace android;
@@ -91,7 +101,11 @@ struct Memory {
 // ---------------------------------------------------------------------------------
 // Child roles
 
-int serve(const char* name) {
+int serve(const char* name, int spare) {
+    if (spare > 0) {
+        const rlimit limit{rlim_t(openFds().size() + size_t(spare)), rlim_t(openFds().size() + size_t(spare))};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 11;
+    }
     ProcessState::self()->startThreadPool();
     if (defaultServiceManager()->addService(String16(name), new EchoService) != NO_ERROR) return 10;
     for (;;) pause();
@@ -109,8 +123,70 @@ int call(const char* name, int calls, const char* resultFile) {
     return 0;
 }
 
-ChildProcess startService(const char* name) {
-    return ChildProcess({gSelf, "--serve", name});
+// Whole or not at all: readers wait for the file to appear.
+bool writeCounts(const char* file, int ok, int lost) {
+    const std::string part = std::string(file) + ".part";
+    FILE* f = fopen(part.c_str(), "w");
+    if (f == nullptr) return false;
+    fprintf(f, "%d %d\n", ok, lost);
+    return fclose(f) == 0 && rename(part.c_str(), file) == 0;
+}
+
+// Reads and removes what a child wrote with writeCounts; all `expected` lost without it.
+void readCounts(const std::string& file, int expected, long* ok, long* lost) {
+    FILE* f = fopen(file.c_str(), "r");
+    int good = 0, bad = expected;
+    if (f != nullptr) {
+        if (fscanf(f, "%d %d", &good, &bad) != 2) good = 0, bad = expected;
+        fclose(f);
+    }
+    unlink(file.c_str());
+    *ok += good;
+    *lost += bad;
+}
+
+sp<IEcho> lookupEcho(const char* name) {
+    return interface_cast<IEcho>(defaultServiceManager()->checkService(String16(name)));
+}
+
+int stallLinks(const char* name, int links, int kind, const char* file) {
+    const sp<IEcho> echo = lookupEcho(name);
+    if (echo == nullptr || kind < 0 || kind >= int(std::size(kStalls))) return 1;
+    std::vector<RawLink> held;
+    for (int i = 0; i < links; ++i) held.push_back(grabLink(echo));
+    for (const RawLink& link : held)
+        if (link.call < 0 || !stall(link, kStalls[kind])) return 2;
+    if (!writeCounts(file, links, 0)) return 3;
+    for (;;) pause();
+}
+
+int holdLinks(const char* name, int links, const char* file) {
+    const sp<IEcho> echo = lookupEcho(name);
+    if (echo == nullptr) return 1;
+    std::vector<RawLink> held;
+    for (int i = 0; i < links; ++i) held.push_back(grabLink(echo));
+    int ok = 0, lost = 0;
+    for (int t = 0; t < 8; ++t)
+        std::thread([&] {
+            for (int c = 0; c < 3; ++c) (plainCall(echo) == NO_ERROR ? ok : lost)++;
+        }).join();
+    if (!IInterface::asBinder(echo)->isBinderAlive()) lost++;
+    if (!writeCounts(file, ok, lost)) return 3;
+    for (;;) pause();
+}
+
+int churn(const char* name, int threads, const char* file) {
+    const sp<IEcho> echo = lookupEcho(name);
+    int ok = 0, lost = 0;
+    for (int t = 0; t < threads; ++t)
+        std::thread([&] {
+            for (int c = 0; c < 2; ++c) (echo != nullptr && plainCall(echo) == NO_ERROR ? ok : lost)++;
+        }).join();
+    return writeCounts(file, ok, lost) ? 0 : 1;
+}
+
+ChildProcess startService(const char* name, int spare = 0) {
+    return ChildProcess({gSelf, "--serve", name, std::to_string(spare)});
 }
 
 sp<IEcho> waitForService(const char* name) {
@@ -423,17 +499,118 @@ void badConnections(Memory& mem, const std::string& path) {
            headers, closedAtOnce, silent, closedLater, start, holding, mem.now());
 }
 
+// Hostile clients stop in the middle of their calls, or do not read their replies, on
+// more links than the service has loopers; another client's direct calls and calls
+// through binderd are answered all the while.
+void stalledLinks(Memory& mem, Totals& totals, const std::string& dir) {
+    const int perKind = scaled(2), links = 17, calls = scaled(2000), brokered = scaled(200);
+    const long start = mem.begin();
+    ChildProcess service = startService("soak.stall");
+    const sp<IEcho> echo = waitForService("soak.stall");
+    if (echo == nullptr) {
+        printf("stalled links: the service did not start\n");
+        totals.hangs++;
+        return;
+    }
+    std::vector<ChildProcess> hostiles;
+    std::vector<std::string> files;
+    for (int k = 0; k < int(std::size(kStalls)); ++k)
+        for (int i = 0; i < perKind; ++i) {
+            files.push_back(dir + "/stall." + std::to_string(files.size()));
+            hostiles.emplace_back(std::vector<std::string>{gSelf, "--stall", "soak.stall", std::to_string(links),
+                                                           std::to_string(k), files.back()});
+        }
+    int stalled = 0;
+    for (const std::string& f : files)
+        if (eventually([&] { return access(f.c_str(), F_OK) == 0; }, 30.0)) stalled++;
+    long ok = 0, lost = 0;
+    int64_t slowestUs = 0;
+    const sp<IBinder> local = new BBinder;
+    for (int i = 0; i < calls + brokered; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool right = i < calls ? plainCall(echo) == NO_ERROR : echo->echoBinder(local) == local;
+        slowestUs = std::max<int64_t>(
+            slowestUs,
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+        (right ? ok : lost)++;
+    }
+    for (ChildProcess& h : hostiles) h.kill(SIGKILL);
+    for (const std::string& f : files) unlink(f.c_str());
+    totals.callsMade += calls + brokered;
+    totals.callsLost += lost;
+    printf("stalled links: %d hostile processes with %d links each stopped (%d kinds); %d direct and %d brokered "
+           "calls of another client: %ld answered, %ld lost, slowest %.1f ms; binderd %ld -> peak %ld -> %ld KB\n",
+           stalled, links, int(std::size(kStalls)), calls, brokered, ok, lost, double(slowestUs) / 1000.0, start,
+           mem.phasePeak, mem.now());
+}
+
+// Clients whose links would take all of a service's descriptors (a service with few to
+// spare, and one bounded only by the links per pair of processes): duplicates held, and
+// threads started and ended one after another. Every call is answered and no proxy of
+// the live services is reported dead.
+void linkExhaustion(Memory& mem, Totals& totals, const std::string& dir) {
+    const int holders = scaled(3), churners = scaled(4), threads = scaled(300);
+    const int links = int(kMaxDirectLinksPerPair) + 8;
+    const long start = mem.begin();
+    ChildProcess scarce = startService("soak.scarce", 16);
+    ChildProcess plenty = startService("soak.plenty");
+    const char* const names[] = {"soak.scarce", "soak.plenty"};
+    long ok = 0, lost = 0, dead = 0;
+    for (const char* name : names) {
+        const sp<IEcho> echo = waitForService(name);
+        if (echo == nullptr) {
+            printf("link exhaustion: %s did not start\n", name);
+            totals.hangs++;
+            return;
+        }
+        std::vector<ChildProcess> holding, churning;
+        std::vector<std::string> holdFiles, churnFiles;
+        for (int i = 0; i < holders; ++i) {
+            holdFiles.push_back(dir + "/hold." + std::to_string(i));
+            holding.emplace_back(
+                std::vector<std::string>{gSelf, "--hold", name, std::to_string(links), holdFiles.back()});
+        }
+        for (int i = 0; i < churners; ++i) {
+            churnFiles.push_back(dir + "/churn." + std::to_string(i));
+            churning.emplace_back(
+                std::vector<std::string>{gSelf, "--churn", name, std::to_string(threads), churnFiles.back()});
+        }
+        for (ChildProcess& c : churning) c.wait();
+        for (const std::string& f : churnFiles) readCounts(f, threads * 2, &ok, &lost);
+        for (const std::string& f : holdFiles) {
+            eventually([&] { return access(f.c_str(), F_OK) == 0; }, 30.0);
+            readCounts(f, 24, &ok, &lost);
+        }
+        // And this process, from new threads.
+        for (int t = 0; t < 8; ++t)
+            std::thread([&] { (plainCall(echo) == NO_ERROR ? ok : lost)++; }).join();
+        if (!IInterface::asBinder(echo)->isBinderAlive()) dead++;
+        mem.now();
+    }
+    const long made = ok + lost;
+    totals.callsMade += made;
+    totals.callsLost += lost;
+    totals.hangs += dead;
+    printf("link exhaustion: %d holders of %d links and %d clients of %d threads, per service (one with 16 "
+           "descriptors to spare); %ld calls: %ld answered, %ld lost; live services reported dead: %ld; "
+           "binderd %ld -> peak %ld -> %ld KB\n",
+           holders, links, churners, threads, made, ok, lost, dead, start, mem.phasePeak, mem.now());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::initConsole();
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (argc >= 3 && strcmp(argv[1], "--serve") == 0) return serve(argv[2]);
+    if (argc >= 3 && strcmp(argv[1], "--serve") == 0) return serve(argv[2], argc >= 4 ? atoi(argv[3]) : 0);
     if (argc >= 5 && strcmp(argv[1], "--call") == 0) return call(argv[2], atoi(argv[3]), argv[4]);
     if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
         printf("usage: binder_soak [--scale PERCENT]   (the campaign's sizes, 100 by default)\n");
         return 0;
     }
+    if (argc >= 6 && strcmp(argv[1], "--stall") == 0) return stallLinks(argv[2], atoi(argv[3]), atoi(argv[4]), argv[5]);
+    if (argc >= 5 && strcmp(argv[1], "--hold") == 0) return holdLinks(argv[2], atoi(argv[3]), argv[4]);
+    if (argc >= 5 && strcmp(argv[1], "--churn") == 0) return churn(argv[2], atoi(argv[3]), argv[4]);
     if (argc == 3 && strcmp(argv[1], "--scale") == 0) {
         gScale = atoi(argv[2]);
     } else if (argc != 1) {
@@ -455,6 +632,8 @@ int main(int argc, char** argv) {
     onewayFlood(mem, totals);
     slowReader(mem, daemon.socketPath());
     badConnections(mem, daemon.socketPath());
+    stalledLinks(mem, totals, daemon.dir());
+    linkExhaustion(mem, totals, daemon.dir());
     platform::sleepMicros(1000 * 1000);
     const long after = mem.now();
     const long peak = statusKb(daemon.pid(), "VmHWM");
