@@ -58,28 +58,28 @@ stage "armhf: build" cmake --build "$BUILD_ROOT/armhf"
 stage "armhf: tests" run_tests "$BUILD_ROOT/armhf"
 
 # The kernel's binder driver in a Debian guest of each architecture (scripts/kernel-vm.sh):
-# the probe of the driver, then binderd --kernel as its context manager; amd64 with the
-# host and the sanitizer builds, armhf with the armhf build.
+# the probes of the driver, the binder library's process-level tests with binderd --kernel
+# as the context manager, and the compatibility programs (scripts/kernel-tests.sh quick;
+# "all", by hand, adds the client libraries, tvsim, the agent, atctl and binderctl):
+# amd64 with the host and the sanitizer builds, armhf with the armhf build.
 kernel_guests() {
-  local arch build status tests
+  local arch build status shell
   for arch in amd64 armhf; do
-    tests=()
+    # The armhf guest runs only armhf programs: its shell is the guest's busybox.
+    shell=(sh)
+    [ "$arch" = amd64 ] || shell=(/tmp/.kernel-vm/busybox sh)
     for build in $([ "$arch" = amd64 ] && echo host sanitize || echo armhf); do
-      tests+=("$BUILD_ROOT/$build/bin/binder_kernel_driver_test" "$BUILD_ROOT/$build/bin/binder_kernel_service_manager_test")
+      status=0
+      echo "-- $arch guest, $build build"
+      "$ROOT/scripts/kernel-vm.sh" --arch "$arch" --timeout 600 -- \
+        "${shell[@]}" "$ROOT/scripts/kernel-tests.sh" "$BUILD_ROOT/$build" quick || status=$?
+      if [ "$status" -eq 77 ]; then
+        echo "kernel guests: $arch skipped, its kernel cannot be downloaded"
+        break
+      elif [ "$status" -ne 0 ]; then
+        return "$status"
+      fi
     done
-    status=0
-    "$ROOT/scripts/kernel-vm.sh" --arch "$arch" --timeout 300 -- \
-      sh -c 'for t in "$@"; do
-        "$t" --gtest_color=no >/tmp/kernel-test.log 2>&1 || { cat /tmp/kernel-test.log; exit 1; }
-        # Here nothing may be skipped: the guest has the driver to itself.
-        if grep "^\[  SKIPPED \]" /tmp/kernel-test.log; then cat /tmp/kernel-test.log; exit 1; fi
-        echo "$(basename "$(dirname "$(dirname "$t")")")/$(basename "$t"): $(tail -n 1 /tmp/kernel-test.log)"
-      done' sh "${tests[@]}" || status=$?
-    if [ "$status" -eq 77 ]; then
-      echo "kernel guests: $arch skipped, its kernel cannot be downloaded"
-    elif [ "$status" -ne 0 ]; then
-      return "$status"
-    fi
   done
 }
 stage "kernel guests" kernel_guests
