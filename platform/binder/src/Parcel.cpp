@@ -86,16 +86,13 @@ bool keepable(size_t capacity) {
 // A buffer of at least `desired` bytes for a parcel without data; its size in *capacity.
 uint8_t* allocData(size_t desired, size_t* capacity) {
     uint8_t* data = keepable(desired) ? gKeptData.exchange(NULL) : NULL;
-    if (data != NULL && malloc_usable_size(data) < desired) {
+    if (data != NULL) {
+        *capacity = malloc_usable_size(data);
+        if (*capacity >= desired) return data;
         free(data);
-        data = NULL;
     }
-    if (data == NULL) {
-        data = static_cast<uint8_t*>(malloc(desired));
-        if (data == NULL) return NULL;
-    }
-    *capacity = malloc_usable_size(data);
-    return data;
+    *capacity = desired;
+    return static_cast<uint8_t*>(malloc(desired));
 }
 
 void releaseData(uint8_t* data, size_t capacity) {
