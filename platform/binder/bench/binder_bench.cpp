@@ -38,10 +38,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +112,84 @@ void measure(int threads, int iterations, Call call, Samples* out) {
     out->wallSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     for (auto& v : perThread) out->latenciesNs.insert(out->latenciesNs.end(), v.begin(), v.end());
 }
+
+// Threads that live through all rounds, each calling with its own thread state and
+// link for as long as the process runs: one client process with many calling threads.
+// measure() above starts its threads anew for every round of a case.
+class Callers {
+public:
+    explicit Callers(int threads) {
+        for (int t = 0; t < threads; ++t) mThreads.emplace_back([this, t] { loop(t); });
+    }
+    ~Callers() {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStop = true;
+        }
+        mWake.notify_all();
+        for (std::thread& t : mThreads) t.join();
+    }
+    // Each thread makes `iterations` calls (after a warm-up the first time), adding to `out`.
+    void measure(int iterations, const std::function<void(int)>& call, Samples* out) {
+        std::vector<std::vector<double>> perThread(mThreads.size());
+        std::unique_lock<std::mutex> lock(mMutex);
+        mCall = &call;
+        mIterations = iterations;
+        mOut = &perThread;
+        mReady = mDone = 0;
+        mGo = false;
+        ++mGeneration;
+        mWake.notify_all();
+        mWake.wait(lock, [&] { return mReady == int(mThreads.size()); });
+        const auto start = Clock::now();
+        mGo = true;
+        mWake.notify_all();
+        mWake.wait(lock, [&] { return mDone == int(mThreads.size()); });
+        out->wallSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        for (auto& v : perThread) out->latenciesNs.insert(out->latenciesNs.end(), v.begin(), v.end());
+    }
+
+private:
+    void loop(int t) {
+        uint64_t seen = 0;
+        bool warm = false;
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;) {
+            mWake.wait(lock, [&] { return mStop || mGeneration != seen; });
+            if (mStop) return;
+            seen = mGeneration;
+            const std::function<void(int)>& call = *mCall;
+            const int iterations = mIterations;
+            std::vector<double>& lat = (*mOut)[size_t(t)];
+            lock.unlock();
+            if (!warm) {
+                for (int i = 0; i < std::max(2, iterations / 10); ++i) call(t);
+                warm = true;
+            }
+            lat.reserve(size_t(iterations));
+            lock.lock();
+            if (++mReady == int(mThreads.size())) mWake.notify_all();
+            mWake.wait(lock, [&] { return mGo; });
+            lock.unlock();
+            for (int i = 0; i < iterations; ++i) {
+                const auto start = Clock::now();
+                call(t);
+                lat.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+            }
+            lock.lock();
+            if (++mDone == int(mThreads.size())) mWake.notify_all();
+        }
+    }
+
+    std::vector<std::thread> mThreads;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    const std::function<void(int)>* mCall = nullptr;
+    std::vector<std::vector<double>>* mOut = nullptr;
+    int mIterations = 0, mReady = 0, mDone = 0;
+    uint64_t mGeneration = 0;
+    bool mGo = false, mStop = false;
+};
 
 pid_t forkChild(const std::function<void()>& body) {
     fflush(nullptr);
@@ -355,6 +436,40 @@ struct IdleClient {
     }
 };
 
+// Building a fresh 1 MB parcel and copying it into a fresh second one, beside the same
+// with two fresh vectors, round by round on the calling thread; the two p50s in out[0..1].
+void freshParcels(int rounds, double out[2]) {
+    constexpr size_t kSize = 1024 * 1024;
+    const std::vector<uint8_t> payload(kSize, 0x5a);
+    std::vector<double> parcels, vectors;
+    auto timed = [](std::vector<double>* into, const std::function<void()>& body) {
+        const auto start = Clock::now();
+        body();
+        into->push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    };
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            timed(&parcels, [&] {
+                Parcel a, b;
+                a.write(payload.data(), kSize);
+                b.write(a.data(), a.dataSize());
+                if (b.dataSize() != kSize || b.data()[kSize - 1] != 0x5a) abort();
+            });
+        }
+        for (int i = 0; i < 20; ++i) {
+            timed(&vectors, [&] {
+                std::vector<uint8_t> a(kSize), b(kSize);
+                memcpy(a.data(), payload.data(), kSize);
+                memcpy(b.data(), a.data(), kSize);
+                if (b[kSize - 1] != 0x5a) abort();
+            });
+        }
+    }
+    for (auto* v : {&parcels, &vectors}) std::sort(v->begin(), v->end());
+    out[0] = parcels[parcels.size() / 2];
+    out[1] = vectors[vectors.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -388,6 +503,17 @@ int main(int argc, char** argv) {
         close(pair[1]);
         return pair[0];
     };
+    // Fresh parcels on the main thread of a process that does nothing else, started now
+    // so that no other case has moved its allocator's thresholds; it runs when asked.
+    int freshGo[2], freshDone[2];
+    if (pipe(freshGo) != 0 || pipe(freshDone) != 0) return 1;
+    forkChild([&] {
+        char go;
+        if (read(freshGo[0], &go, 1) != 1) return;
+        double p50s[2];
+        freshParcels(10, p50s);
+        if (write(freshDone[1], p50s, sizeof p50s) != ssize_t(sizeof p50s)) return;
+    });
     const int direct = startEcho(echoLoop);
     const int sized = startEcho(sizedEchoLoop);
     const int epollServed = startEcho(epollEchoLoop);
@@ -537,7 +663,20 @@ int main(int argc, char** argv) {
     const int perRound = std::max(20, iterations / kRounds);
     Samples raw, relay1, floor1, binder1, rawNested, nested, listener;
     Samples threadRelayN[kCounts], binderN[kCounts], rawSize[kSizes], binderSize[kSizes], build[2], copies[2];
+    constexpr int kSteadyCounts[] = {16, 32};
+    Samples steadyRelay[2], steadyBinder[2];
+    std::vector<std::unique_ptr<Callers>> steadyCallers, steadyRelayCallers;
+    for (int n : kSteadyCounts) {
+        steadyCallers.emplace_back(new Callers(n));
+        steadyRelayCallers.emplace_back(new Callers(n));
+    }
+    const std::function<void(int)> binderCallFn = binderCall;
+    const std::function<void(int)> threadRelayFn = [&](int t) { pingPong(threadRelayEnds[size_t(t)]); };
     for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < 2; ++i) {
+            steadyRelayCallers[i]->measure(perRound / 4, threadRelayFn, &steadyRelay[i]);
+            steadyCallers[i]->measure(perRound / 4, binderCallFn, &steadyBinder[i]);
+        }
         measure(1, perRound, [&](int) { pingPong(direct); }, &raw);
         measure(1, perRound, [&](int) { pingPong(relayEnds[0]); }, &relay1);
         measure(1, perRound, [&](int) { pingPong(epollServed); }, &floor1);
@@ -594,6 +733,17 @@ int main(int argc, char** argv) {
                b.callsPerSec / t.callsPerSec, b.p50us);
     }
     printf("(goal: ratio >= 0.8 at 8, 16 and 32 callers)\n");
+    // The same callers as threads that live through all rounds, each keeping its thread
+    // state and link, with many more calls a round: the case above starts its threads anew
+    // for every round and makes a few calls on each.
+    printf("%-8s %16s %16s %8s %12s  (threads kept, one client process)\n", "callers", "thread relay/s",
+           "binder calls/s", "ratio", "binder p50us");
+    for (size_t i = 0; i < 2; ++i) {
+        const Result t = steadyRelay[i].summarize(), b = steadyBinder[i].summarize();
+        printf("%-8d %16.0f %16.0f %8.2f %12.1f\n", kSteadyCounts[i], t.callsPerSec, b.callsPerSec,
+               b.callsPerSec / t.callsPerSec, b.p50us);
+    }
+    printf("(goal: ratio >= 0.8 at 16 and 32 callers)\n");
 
     printf("\n%-10s %16s %16s %8s\n", "payload B", "socketpair p50us", "binder p50us", "ratio");
     for (size_t i = 0; i < kSizes; ++i) {
@@ -606,6 +756,13 @@ int main(int argc, char** argv) {
         printf("parcel of %4zu KB built and copied: %8.1f us; two memcpy %8.1f us; ratio %6.2f%s\n",
                kBuildSizes[i] / 1024, b.p50us, c.p50us, b.p50us / c.p50us, i == 1 ? "  (goal <= 3)" : "");
     }
+    fflush(stdout);
+    double freshP50s[2] = {0, 0};
+    if (write(freshGo[1], "g", 1) != 1 || read(freshDone[0], freshP50s, sizeof freshP50s) != ssize_t(sizeof freshP50s))
+        return 1;
+    printf("fresh 1 MB parcel copied into a fresh second one, main thread of a fresh process: %8.1f us; "
+           "two fresh vectors %8.1f us; ratio %6.2f  (goal <= 2)\n",
+           freshP50s[0], freshP50s[1], freshP50s[0] / freshP50s[1]);
     fflush(stdout);
 
     // The daemon's memory with idle clients.
