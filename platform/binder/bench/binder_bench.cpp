@@ -4,9 +4,12 @@
 //   - a small synchronous call (an int in, an int out): p50/p99 beside a socketpair
 //     ping-pong between two processes, a two-hop relay (one epoll loop), and the
 //     socketpair served as the direct path serves (from epoll, taking credentials);
-//   - throughput at 1, 2, 4, 8, 16 and 32 callers beside a thread-per-client relay;
+//   - throughput at 1, 2, 4, 8, 16 and 32 callers beside a thread-per-client relay, with
+//     threads started for each round; and at 16 and 32 threads kept through all rounds,
+//     with the processor time a call costs each side;
 //   - payloads of 0 B to 1000 KB, request and reply, beside the socketpair; building and
-//     copying a parcel beside two memcpy calls;
+//     copying a parcel beside two memcpy calls, and a fresh 1 MB parcel copied into a fresh
+//     second one beside two fresh vectors in a process of its own;
 //   - a call whose callee calls back into the caller, beside a plain call and beside the
 //     same two round trips on a socketpair;
 //   - registering, looking up and listing 10,000 services, and the daemon's longest
@@ -375,6 +378,28 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The processor time that a process has used, user and system, in seconds.
+double cpuSeconds(pid_t pid) {
+    FILE* f = fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (f == nullptr) return 0;
+    char buf[1024];
+    const size_t n = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    buf[n] = 0;
+    // The name in parentheses may hold spaces: count the fields after its end.
+    const char* p = strrchr(buf, ')');
+    unsigned long user = 0, system = 0;
+    if (p == nullptr || sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return 0;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+double cpuSeconds(const std::vector<pid_t>& pids) {
+    double sum = 0;
+    for (pid_t pid : pids) sum += cpuSeconds(pid);
+    return sum;
+}
+
 long residentKb(pid_t pid) {
     FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
     if (f == nullptr) return -1;
@@ -520,7 +545,8 @@ int main(int argc, char** argv) {
     const int callingBack = startEcho(callBackEchoLoop);
 
     // Two relays, each with a pair per caller to an echo process with a thread per pair.
-    auto startRelay = [](void (*loop)(const std::vector<int>&, const std::vector<int>&)) {
+    std::vector<pid_t> threadRelayPids;
+    auto startRelay = [](void (*loop)(const std::vector<int>&, const std::vector<int>&), std::vector<pid_t>* pids) {
         std::vector<int> clientEnds, relayClientSide, relayServerSide, serverEnds;
         for (int t = 0; t < kMaxCallers; ++t) {
             int a[2], b[2];
@@ -531,19 +557,20 @@ int main(int argc, char** argv) {
             relayServerSide.push_back(b[0]);
             serverEnds.push_back(b[1]);
         }
-        forkChild([&] { loop(relayClientSide, relayServerSide); });
-        forkChild([&] {
+        pids->push_back(forkChild([&] { loop(relayClientSide, relayServerSide); }));
+        pids->push_back(forkChild([&] {
             std::vector<std::thread> echoes;
             for (int fd : serverEnds) echoes.emplace_back([fd] { echoLoop(fd); });
             for (std::thread& e : echoes) e.join();
-        });
+        }));
         for (int fd : relayClientSide) close(fd);
         for (int fd : relayServerSide) close(fd);
         for (int fd : serverEnds) close(fd);
         return clientEnds;
     };
-    const std::vector<int> relayEnds = startRelay(relayLoop);
-    const std::vector<int> threadRelayEnds = startRelay(threadRelayLoop);
+    std::vector<pid_t> relayPids;
+    const std::vector<int> relayEnds = startRelay(relayLoop, &relayPids);
+    const std::vector<int> threadRelayEnds = startRelay(threadRelayLoop, &threadRelayPids);
 
     // The owner of the many services, waiting for its turn.
     int ownerGo[2], registered[2];
@@ -571,7 +598,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5000 && stat(socketPath.c_str(), &st) != 0; ++i) platform::sleepMicros(1000);
     int ready[2];
     if (pipe(ready) != 0) return 1;
-    forkChild([&] {
+    const pid_t servicePid = forkChild([&] {
         ProcessState::self()->setThreadPoolMaxThreadCount(kMaxCallers);
         ProcessState::self()->startThreadPool();
         defaultServiceManager()->addService(String16("bench.echo"), new BenchService);
@@ -665,6 +692,17 @@ int main(int argc, char** argv) {
     Samples threadRelayN[kCounts], binderN[kCounts], rawSize[kSizes], binderSize[kSizes], build[2], copies[2];
     constexpr int kSteadyCounts[] = {16, 32};
     Samples steadyRelay[2], steadyBinder[2];
+    // Processor time of the callers' process and of the serving side (the relay's two
+    // processes; the service and the daemon), while each of the cases above runs.
+    struct Cpu {
+        double client = 0, server = 0;
+    } steadyRelayCpu[2], steadyBinderCpu[2];
+    auto withCpu = [&](const std::vector<pid_t>& server, Cpu* cpu, const std::function<void()>& run) {
+        const double client0 = cpuSeconds(getpid()), server0 = cpuSeconds(server);
+        run();
+        cpu->client += cpuSeconds(getpid()) - client0;
+        cpu->server += cpuSeconds(server) - server0;
+    };
     std::vector<std::unique_ptr<Callers>> steadyCallers, steadyRelayCallers;
     for (int n : kSteadyCounts) {
         steadyCallers.emplace_back(new Callers(n));
@@ -674,8 +712,10 @@ int main(int argc, char** argv) {
     const std::function<void(int)> threadRelayFn = [&](int t) { pingPong(threadRelayEnds[size_t(t)]); };
     for (int round = 0; round < kRounds; ++round) {
         for (size_t i = 0; i < 2; ++i) {
-            steadyRelayCallers[i]->measure(perRound / 4, threadRelayFn, &steadyRelay[i]);
-            steadyCallers[i]->measure(perRound / 4, binderCallFn, &steadyBinder[i]);
+            withCpu(threadRelayPids, &steadyRelayCpu[i],
+                    [&] { steadyRelayCallers[i]->measure(perRound / 4, threadRelayFn, &steadyRelay[i]); });
+            withCpu({servicePid, daemon}, &steadyBinderCpu[i],
+                    [&] { steadyCallers[i]->measure(perRound / 4, binderCallFn, &steadyBinder[i]); });
         }
         measure(1, perRound, [&](int) { pingPong(direct); }, &raw);
         measure(1, perRound, [&](int) { pingPong(relayEnds[0]); }, &relay1);
@@ -702,6 +742,9 @@ int main(int argc, char** argv) {
             measure(1, 20, [&](int) { twoCopies(size); }, &copies[i]);
         }
     }
+    // Their threads' links and daemon connections go before the daemon's memory is taken.
+    steadyCallers.clear();
+    steadyRelayCallers.clear();
     const Result rawR = raw.summarize(), relay1R = relay1.summarize(), binder1R = binder1.summarize();
     const Result floor1R = floor1.summarize(), rawNestedR = rawNested.summarize(), nestedR = nested.summarize();
     const Result listenerR = listener.summarize();
@@ -734,14 +777,20 @@ int main(int argc, char** argv) {
     }
     printf("(goal: ratio >= 0.8 at 8, 16 and 32 callers)\n");
     // The same callers as threads that live through all rounds, each keeping its thread
-    // state and link, with many more calls a round: the case above starts its threads anew
-    // for every round and makes a few calls on each.
-    printf("%-8s %16s %16s %8s %12s  (threads kept, one client process)\n", "callers", "thread relay/s",
-           "binder calls/s", "ratio", "binder p50us");
+    // state and link, with more calls a round (the case above starts its threads anew for
+    // every round), and the processor time a call costs the callers' process and the
+    // serving side: what decides where the ratio lands on a given machine.
+    printf("\nthreads kept, one client process; cpu us a call: callers' process + serving side\n");
+    printf("%-8s %16s %16s %8s %10s %10s %14s %14s\n", "callers", "thread relay/s", "binder calls/s", "ratio",
+           "relay p50", "binder p50", "relay cpu", "binder cpu");
     for (size_t i = 0; i < 2; ++i) {
+        const double relayCalls = double(steadyRelay[i].latenciesNs.size()),
+                     binderCalls = double(steadyBinder[i].latenciesNs.size());
         const Result t = steadyRelay[i].summarize(), b = steadyBinder[i].summarize();
-        printf("%-8d %16.0f %16.0f %8.2f %12.1f\n", kSteadyCounts[i], t.callsPerSec, b.callsPerSec,
-               b.callsPerSec / t.callsPerSec, b.p50us);
+        printf("%-8d %16.0f %16.0f %8.2f %10.1f %10.1f %6.1f + %5.1f %6.1f + %5.1f\n", kSteadyCounts[i],
+               t.callsPerSec, b.callsPerSec, b.callsPerSec / t.callsPerSec, t.p50us, b.p50us,
+               steadyRelayCpu[i].client * 1e6 / relayCalls, steadyRelayCpu[i].server * 1e6 / relayCalls,
+               steadyBinderCpu[i].client * 1e6 / binderCalls, steadyBinderCpu[i].server * 1e6 / binderCalls);
     }
     printf("(goal: ratio >= 0.8 at 16 and 32 callers)\n");
 
