@@ -74,8 +74,9 @@ const size_t kLargeItem = 64 * 1024;
 // One large data buffer waits for the process's next large parcel. The allocator gives
 // the top of its heap back to the system once it passes a threshold that it derives
 // from the sizes it has seen: a parcel built and copied on every call would have its
-// buffers given back on each free and faulted in again on each write. At most one
-// buffer, of at most kKeptMax bytes (a transaction's size), is kept.
+// buffers given back on each free and faulted in again on each write (and a 32-bit
+// allocator maps and unmaps every block of more than 512 KB). At most one buffer, of at
+// most kKeptMax bytes (about the largest transaction), is kept.
 const size_t kKeptMax = 2 * 1024 * 1024;
 std::atomic<uint8_t*> gKeptData{NULL};
 
@@ -439,10 +440,10 @@ uint8_t* Parcel::reserve(size_t len) {
 // Room for data up to `end`, for a write of `len` bytes. A parcel grows by half again
 // what it needs, so that many small writes stay cheap. A large item that outweighs
 // what the parcel already holds (a blob in a fresh parcel) gets just the room it
-// needs: the slack would be a third of a buffer that is usually never written, and
-// the allocator keeps or returns buffers by their size, so one that is sized as a
-// plain copy of the data fares as such a copy does. A run of large items still grows
-// geometrically: from the second one on, each is smaller than what lies before it.
+// needs: the slack would be a third of a buffer that is seldom written, and a buffer
+// sized as a plain copy of the data is kept or given back by the allocator as such a
+// copy is. A run of large items still grows geometrically: an item sized exactly is
+// larger than all the data before it, so such sizes at least double.
 status_t Parcel::growData(size_t end, size_t len) {
     size_t newSize = end + end / 2;
     if (newSize > kMaxParcelSize || newSize < end) newSize = end;
