@@ -4,9 +4,12 @@
 //   - a small synchronous call (an int in, an int out): p50/p99 beside a socketpair
 //     ping-pong between two processes, a two-hop relay (one epoll loop), and the
 //     socketpair served as the direct path serves (from epoll, taking credentials);
-//   - throughput at 1, 2, 4, 8, 16 and 32 callers beside a thread-per-client relay;
+//   - throughput at 1, 2, 4, 8, 16 and 32 callers beside a thread-per-client relay, with
+//     threads started for each round; and at 16 and 32 threads kept through all rounds,
+//     with the processor time a call costs each side;
 //   - payloads of 0 B to 1000 KB, request and reply, beside the socketpair; building and
-//     copying a parcel beside two memcpy calls;
+//     copying a parcel beside two memcpy calls, and a fresh 1 MB parcel copied into a fresh
+//     second one beside two fresh vectors in a process of its own;
 //   - a call whose callee calls back into the caller, beside a plain call and beside the
 //     same two round trips on a socketpair;
 //   - registering, looking up and listing 10,000 services, and the daemon's longest
@@ -38,10 +41,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +115,84 @@ void measure(int threads, int iterations, Call call, Samples* out) {
     out->wallSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     for (auto& v : perThread) out->latenciesNs.insert(out->latenciesNs.end(), v.begin(), v.end());
 }
+
+// Threads that live through all rounds, each calling with its own thread state and
+// link for as long as the process runs: one client process with many calling threads.
+// measure() above starts its threads anew for every round of a case.
+class Callers {
+public:
+    explicit Callers(int threads) {
+        for (int t = 0; t < threads; ++t) mThreads.emplace_back([this, t] { loop(t); });
+    }
+    ~Callers() {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStop = true;
+        }
+        mWake.notify_all();
+        for (std::thread& t : mThreads) t.join();
+    }
+    // Each thread makes `iterations` calls (after a warm-up the first time), adding to `out`.
+    void measure(int iterations, const std::function<void(int)>& call, Samples* out) {
+        std::vector<std::vector<double>> perThread(mThreads.size());
+        std::unique_lock<std::mutex> lock(mMutex);
+        mCall = &call;
+        mIterations = iterations;
+        mOut = &perThread;
+        mReady = mDone = 0;
+        mGo = false;
+        ++mGeneration;
+        mWake.notify_all();
+        mWake.wait(lock, [&] { return mReady == int(mThreads.size()); });
+        const auto start = Clock::now();
+        mGo = true;
+        mWake.notify_all();
+        mWake.wait(lock, [&] { return mDone == int(mThreads.size()); });
+        out->wallSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        for (auto& v : perThread) out->latenciesNs.insert(out->latenciesNs.end(), v.begin(), v.end());
+    }
+
+private:
+    void loop(int t) {
+        uint64_t seen = 0;
+        bool warm = false;
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;) {
+            mWake.wait(lock, [&] { return mStop || mGeneration != seen; });
+            if (mStop) return;
+            seen = mGeneration;
+            const std::function<void(int)>& call = *mCall;
+            const int iterations = mIterations;
+            std::vector<double>& lat = (*mOut)[size_t(t)];
+            lock.unlock();
+            if (!warm) {
+                for (int i = 0; i < std::max(2, iterations / 10); ++i) call(t);
+                warm = true;
+            }
+            lat.reserve(size_t(iterations));
+            lock.lock();
+            if (++mReady == int(mThreads.size())) mWake.notify_all();
+            mWake.wait(lock, [&] { return mGo; });
+            lock.unlock();
+            for (int i = 0; i < iterations; ++i) {
+                const auto start = Clock::now();
+                call(t);
+                lat.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+            }
+            lock.lock();
+            if (++mDone == int(mThreads.size())) mWake.notify_all();
+        }
+    }
+
+    std::vector<std::thread> mThreads;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    const std::function<void(int)>* mCall = nullptr;
+    std::vector<std::vector<double>>* mOut = nullptr;
+    int mIterations = 0, mReady = 0, mDone = 0;
+    uint64_t mGeneration = 0;
+    bool mGo = false, mStop = false;
+};
 
 pid_t forkChild(const std::function<void()>& body) {
     fflush(nullptr);
@@ -294,6 +378,28 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The processor time that a process has used, user and system, in seconds.
+double cpuSeconds(pid_t pid) {
+    FILE* f = fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (f == nullptr) return 0;
+    char buf[1024];
+    const size_t n = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    buf[n] = 0;
+    // The name in parentheses may hold spaces: count the fields after its end.
+    const char* p = strrchr(buf, ')');
+    unsigned long user = 0, system = 0;
+    if (p == nullptr || sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return 0;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+double cpuSeconds(const std::vector<pid_t>& pids) {
+    double sum = 0;
+    for (pid_t pid : pids) sum += cpuSeconds(pid);
+    return sum;
+}
+
 long residentKb(pid_t pid) {
     FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
     if (f == nullptr) return -1;
@@ -355,6 +461,40 @@ struct IdleClient {
     }
 };
 
+// Building a fresh 1 MB parcel and copying it into a fresh second one, beside the same
+// with two fresh vectors, round by round on the calling thread; the two p50s in out[0..1].
+void freshParcels(int rounds, double out[2]) {
+    constexpr size_t kSize = 1024 * 1024;
+    const std::vector<uint8_t> payload(kSize, 0x5a);
+    std::vector<double> parcels, vectors;
+    auto timed = [](std::vector<double>* into, const std::function<void()>& body) {
+        const auto start = Clock::now();
+        body();
+        into->push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    };
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            timed(&parcels, [&] {
+                Parcel a, b;
+                a.write(payload.data(), kSize);
+                b.write(a.data(), a.dataSize());
+                if (b.dataSize() != kSize || b.data()[kSize - 1] != 0x5a) abort();
+            });
+        }
+        for (int i = 0; i < 20; ++i) {
+            timed(&vectors, [&] {
+                std::vector<uint8_t> a(kSize), b(kSize);
+                memcpy(a.data(), payload.data(), kSize);
+                memcpy(b.data(), a.data(), kSize);
+                if (b[kSize - 1] != 0x5a) abort();
+            });
+        }
+    }
+    for (auto* v : {&parcels, &vectors}) std::sort(v->begin(), v->end());
+    out[0] = parcels[parcels.size() / 2];
+    out[1] = vectors[vectors.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -388,13 +528,25 @@ int main(int argc, char** argv) {
         close(pair[1]);
         return pair[0];
     };
+    // Fresh parcels on the main thread of a process that does nothing else, started now
+    // so that no other case has moved its allocator's thresholds; it runs when asked.
+    int freshGo[2], freshDone[2];
+    if (pipe(freshGo) != 0 || pipe(freshDone) != 0) return 1;
+    forkChild([&] {
+        char go;
+        if (read(freshGo[0], &go, 1) != 1) return;
+        double p50s[2];
+        freshParcels(10, p50s);
+        if (write(freshDone[1], p50s, sizeof p50s) != ssize_t(sizeof p50s)) return;
+    });
     const int direct = startEcho(echoLoop);
     const int sized = startEcho(sizedEchoLoop);
     const int epollServed = startEcho(epollEchoLoop);
     const int callingBack = startEcho(callBackEchoLoop);
 
     // Two relays, each with a pair per caller to an echo process with a thread per pair.
-    auto startRelay = [](void (*loop)(const std::vector<int>&, const std::vector<int>&)) {
+    std::vector<pid_t> threadRelayPids;
+    auto startRelay = [](void (*loop)(const std::vector<int>&, const std::vector<int>&), std::vector<pid_t>* pids) {
         std::vector<int> clientEnds, relayClientSide, relayServerSide, serverEnds;
         for (int t = 0; t < kMaxCallers; ++t) {
             int a[2], b[2];
@@ -405,19 +557,20 @@ int main(int argc, char** argv) {
             relayServerSide.push_back(b[0]);
             serverEnds.push_back(b[1]);
         }
-        forkChild([&] { loop(relayClientSide, relayServerSide); });
-        forkChild([&] {
+        pids->push_back(forkChild([&] { loop(relayClientSide, relayServerSide); }));
+        pids->push_back(forkChild([&] {
             std::vector<std::thread> echoes;
             for (int fd : serverEnds) echoes.emplace_back([fd] { echoLoop(fd); });
             for (std::thread& e : echoes) e.join();
-        });
+        }));
         for (int fd : relayClientSide) close(fd);
         for (int fd : relayServerSide) close(fd);
         for (int fd : serverEnds) close(fd);
         return clientEnds;
     };
-    const std::vector<int> relayEnds = startRelay(relayLoop);
-    const std::vector<int> threadRelayEnds = startRelay(threadRelayLoop);
+    std::vector<pid_t> relayPids;
+    const std::vector<int> relayEnds = startRelay(relayLoop, &relayPids);
+    const std::vector<int> threadRelayEnds = startRelay(threadRelayLoop, &threadRelayPids);
 
     // The owner of the many services, waiting for its turn.
     int ownerGo[2], registered[2];
@@ -445,7 +598,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5000 && stat(socketPath.c_str(), &st) != 0; ++i) platform::sleepMicros(1000);
     int ready[2];
     if (pipe(ready) != 0) return 1;
-    forkChild([&] {
+    const pid_t servicePid = forkChild([&] {
         ProcessState::self()->setThreadPoolMaxThreadCount(kMaxCallers);
         ProcessState::self()->startThreadPool();
         defaultServiceManager()->addService(String16("bench.echo"), new BenchService);
@@ -537,7 +690,33 @@ int main(int argc, char** argv) {
     const int perRound = std::max(20, iterations / kRounds);
     Samples raw, relay1, floor1, binder1, rawNested, nested, listener;
     Samples threadRelayN[kCounts], binderN[kCounts], rawSize[kSizes], binderSize[kSizes], build[2], copies[2];
+    constexpr int kSteadyCounts[] = {16, 32};
+    Samples steadyRelay[2], steadyBinder[2];
+    // Processor time of the callers' process and of the serving side (the relay's two
+    // processes; the service and the daemon), while each of the cases above runs.
+    struct Cpu {
+        double client = 0, server = 0;
+    } steadyRelayCpu[2], steadyBinderCpu[2];
+    auto withCpu = [&](const std::vector<pid_t>& server, Cpu* cpu, const std::function<void()>& run) {
+        const double client0 = cpuSeconds(getpid()), server0 = cpuSeconds(server);
+        run();
+        cpu->client += cpuSeconds(getpid()) - client0;
+        cpu->server += cpuSeconds(server) - server0;
+    };
+    std::vector<std::unique_ptr<Callers>> steadyCallers, steadyRelayCallers;
+    for (int n : kSteadyCounts) {
+        steadyCallers.emplace_back(new Callers(n));
+        steadyRelayCallers.emplace_back(new Callers(n));
+    }
+    const std::function<void(int)> binderCallFn = binderCall;
+    const std::function<void(int)> threadRelayFn = [&](int t) { pingPong(threadRelayEnds[size_t(t)]); };
     for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < 2; ++i) {
+            withCpu(threadRelayPids, &steadyRelayCpu[i],
+                    [&] { steadyRelayCallers[i]->measure(perRound / 4, threadRelayFn, &steadyRelay[i]); });
+            withCpu({servicePid, daemon}, &steadyBinderCpu[i],
+                    [&] { steadyCallers[i]->measure(perRound / 4, binderCallFn, &steadyBinder[i]); });
+        }
         measure(1, perRound, [&](int) { pingPong(direct); }, &raw);
         measure(1, perRound, [&](int) { pingPong(relayEnds[0]); }, &relay1);
         measure(1, perRound, [&](int) { pingPong(epollServed); }, &floor1);
@@ -563,6 +742,9 @@ int main(int argc, char** argv) {
             measure(1, 20, [&](int) { twoCopies(size); }, &copies[i]);
         }
     }
+    // Their threads' links and daemon connections go before the daemon's memory is taken.
+    steadyCallers.clear();
+    steadyRelayCallers.clear();
     const Result rawR = raw.summarize(), relay1R = relay1.summarize(), binder1R = binder1.summarize();
     const Result floor1R = floor1.summarize(), rawNestedR = rawNested.summarize(), nestedR = nested.summarize();
     const Result listenerR = listener.summarize();
@@ -594,6 +776,23 @@ int main(int argc, char** argv) {
                b.callsPerSec / t.callsPerSec, b.p50us);
     }
     printf("(goal: ratio >= 0.8 at 8, 16 and 32 callers)\n");
+    // The same callers as threads that live through all rounds, each keeping its thread
+    // state and link, with more calls a round (the case above starts its threads anew for
+    // every round), and the processor time a call costs the callers' process and the
+    // serving side: what decides where the ratio lands on a given machine.
+    printf("\nthreads kept, one client process; cpu us a call: callers' process + serving side\n");
+    printf("%-8s %16s %16s %8s %10s %10s %14s %14s\n", "callers", "thread relay/s", "binder calls/s", "ratio",
+           "relay p50", "binder p50", "relay cpu", "binder cpu");
+    for (size_t i = 0; i < 2; ++i) {
+        const double relayCalls = double(steadyRelay[i].latenciesNs.size()),
+                     binderCalls = double(steadyBinder[i].latenciesNs.size());
+        const Result t = steadyRelay[i].summarize(), b = steadyBinder[i].summarize();
+        printf("%-8d %16.0f %16.0f %8.2f %10.1f %10.1f %6.1f + %5.1f %6.1f + %5.1f\n", kSteadyCounts[i],
+               t.callsPerSec, b.callsPerSec, b.callsPerSec / t.callsPerSec, t.p50us, b.p50us,
+               steadyRelayCpu[i].client * 1e6 / relayCalls, steadyRelayCpu[i].server * 1e6 / relayCalls,
+               steadyBinderCpu[i].client * 1e6 / binderCalls, steadyBinderCpu[i].server * 1e6 / binderCalls);
+    }
+    printf("(goal: ratio >= 0.8 at 16 and 32 callers)\n");
 
     printf("\n%-10s %16s %16s %8s\n", "payload B", "socketpair p50us", "binder p50us", "ratio");
     for (size_t i = 0; i < kSizes; ++i) {
@@ -606,6 +805,13 @@ int main(int argc, char** argv) {
         printf("parcel of %4zu KB built and copied: %8.1f us; two memcpy %8.1f us; ratio %6.2f%s\n",
                kBuildSizes[i] / 1024, b.p50us, c.p50us, b.p50us / c.p50us, i == 1 ? "  (goal <= 3)" : "");
     }
+    fflush(stdout);
+    double freshP50s[2] = {0, 0};
+    if (write(freshGo[1], "g", 1) != 1 || read(freshDone[0], freshP50s, sizeof freshP50s) != ssize_t(sizeof freshP50s))
+        return 1;
+    printf("fresh 1 MB parcel copied into a fresh second one, main thread of a fresh process: %8.1f us; "
+           "two fresh vectors %8.1f us; ratio %6.2f  (goal <= 2)\n",
+           freshP50s[0], freshP50s[1], freshP50s[0] / freshP50s[1]);
     fflush(stdout);
 
     // The daemon's memory with idle clients.

@@ -18,10 +18,12 @@
 #include <binder/ProcessState.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <vector>
 
 #include "FlatBinderObject.h"
@@ -64,6 +66,41 @@ const int32_t kExHasReplyHeader = -128;
 const size_t kMaxParcelSize = INT32_MAX;
 
 const size_t kObjectSize = sizeof(flat_binder_object);
+
+// From this size on, a write is sized exactly rather than with growth slack; below it
+// the allocator serves buffers from its pools whatever their slack.
+const size_t kLargeItem = 64 * 1024;
+
+// One large data buffer waits for the process's next large parcel. The allocator gives
+// the top of its heap back to the system once it passes a threshold that it derives
+// from the sizes it has seen: a parcel built and copied on every call would have its
+// buffers given back on each free and faulted in again on each write (and a 32-bit
+// allocator maps and unmaps every block of more than 512 KB). At most one buffer, of at
+// most kKeptMax bytes (about the largest transaction), is kept.
+const size_t kKeptMax = 2 * 1024 * 1024;
+std::atomic<uint8_t*> gKeptData{NULL};
+
+bool keepable(size_t capacity) {
+    return capacity >= kLargeItem && capacity <= kKeptMax;
+}
+
+// A buffer of at least `desired` bytes for a parcel without data; its size in *capacity.
+uint8_t* allocData(size_t desired, size_t* capacity) {
+    uint8_t* data = keepable(desired) ? gKeptData.exchange(NULL) : NULL;
+    if (data != NULL) {
+        *capacity = malloc_usable_size(data);
+        if (*capacity >= desired) return data;
+        free(data);
+    }
+    *capacity = desired;
+    return static_cast<uint8_t*>(malloc(desired));
+}
+
+void releaseData(uint8_t* data, size_t capacity) {
+    uint8_t* none = NULL;
+    if (data != NULL && keepable(capacity) && gKeptData.compare_exchange_strong(none, data)) return;
+    free(data);
+}
 
 // PAD_SIZE of the wire rules, refusing lengths whose padding would overflow.
 inline bool padSize(size_t len, size_t* out) {
@@ -197,7 +234,7 @@ void Parcel::freeDataNoInit() {
         mOwner(this, mData, mDataSize, mObjects, mObjectsSize, mOwnerCookie);
     } else {
         releaseObjects();
-        free(mData);
+        releaseData(mData, mDataCapacity);
         free(mObjects);
         free(mHeld);
     }
@@ -393,16 +430,24 @@ uint8_t* Parcel::reserve(size_t len) {
     if (mDataPos > kMaxParcelSize || len > kMaxParcelSize - mDataPos) return NULL;
     const size_t end = mDataPos + len;
     if (mOwner != NULL || end > mDataCapacity) {
-        if (growData(end) != NO_ERROR) return NULL;
+        if (growData(end, len) != NO_ERROR) return NULL;
     }
     // A position set past the data leaves a gap: it reads as zeroes.
     if (mDataPos > mDataSize) memset(mData + mDataSize, 0, mDataPos - mDataSize);
     return mData + mDataPos;
 }
 
-status_t Parcel::growData(size_t end) {
+// Room for data up to `end`, for a write of `len` bytes. A parcel grows by half again
+// what it needs, so that many small writes stay cheap. A large item that outweighs
+// what the parcel already holds (a blob in a fresh parcel) gets just the room it
+// needs: the slack would be a third of a buffer that is seldom written, and a buffer
+// sized as a plain copy of the data is kept or given back by the allocator as such a
+// copy is. A run of large items still grows geometrically: an item sized exactly is
+// larger than all the data before it, so such sizes at least double.
+status_t Parcel::growData(size_t end, size_t len) {
     size_t newSize = end + end / 2;
     if (newSize > kMaxParcelSize || newSize < end) newSize = end;
+    if (len >= kLargeItem && len > mDataSize) newSize = end;
     if (newSize < mDataCapacity) newSize = mDataCapacity;  // taking over borrowed data
     return continueWrite(newSize);
 }
@@ -425,6 +470,15 @@ status_t Parcel::growObjects(size_t count) {
     return NO_ERROR;
 }
 
+status_t Parcel::reallocData(size_t desired) {
+    size_t capacity = desired;
+    uint8_t* data = mData == NULL ? allocData(desired, &capacity) : static_cast<uint8_t*>(realloc(mData, desired));
+    if (data == NULL) return mError = NO_MEMORY;
+    mData = data;
+    mDataCapacity = capacity;
+    return NO_ERROR;
+}
+
 status_t Parcel::restartWrite(size_t desired) {
     if (mOwner != NULL) {
         freeData();
@@ -444,10 +498,8 @@ status_t Parcel::restartWrite(size_t desired) {
     mDataSize = mDataPos = 0;
 
     if (desired > mDataCapacity) {
-        uint8_t* data = static_cast<uint8_t*>(realloc(mData, desired));
-        if (data == NULL) return mError = NO_MEMORY;
-        mData = data;
-        mDataCapacity = desired;
+        status_t err = reallocData(desired);
+        if (err != NO_ERROR) return err;
     }
     return NO_ERROR;
 }
@@ -528,10 +580,8 @@ status_t Parcel::continueWrite(size_t desired) {
     }
 
     if (desired > mDataCapacity) {
-        uint8_t* data = static_cast<uint8_t*>(realloc(mData, desired));
-        if (data == NULL) return mError = NO_MEMORY;
-        mData = data;
-        mDataCapacity = desired;
+        status_t err = reallocData(desired);
+        if (err != NO_ERROR) return err;
     } else if (mDataSize > desired) {
         mDataSize = desired;
     }

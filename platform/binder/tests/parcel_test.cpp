@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -669,6 +670,90 @@ TEST(ParcelSize, WriteAfterPositionPastCapacity) {
     for (size_t i = 4; i < 1000; i++) ASSERT_EQ(0, p.data()[i]) << i;
     p.setDataPosition(1000);
     EXPECT_EQ(0x5a5a5a5a, p.readInt32());
+}
+
+// Small parcels grow by half again what they need, as the platform's do.
+TEST(ParcelSize, SmallParcelsGrowByHalf) {
+    Parcel p;
+    const size_t expected[] = {6, 12, 12, 24, 24, 24, 42};
+    for (size_t i = 0; i < sizeof expected / sizeof expected[0]; i++) {
+        ASSERT_EQ(NO_ERROR, p.writeInt32(int32_t(i)));
+        EXPECT_EQ(expected[i], p.dataCapacity()) << "after " << i + 1 << " ints";
+    }
+}
+
+// Large items: in a fresh parcel, after a header, as a run of chunks, with a small
+// item after them, and copied into a second parcel; each built again after the last
+// one's buffers were freed.
+TEST(ParcelSize, LargeWrites) {
+    const size_t kMB = 1024 * 1024;
+    std::vector<uint8_t> blob(kMB);
+    for (size_t i = 0; i < blob.size(); i++) blob[i] = uint8_t(i * 7 + 1);
+    struct Piece {
+        size_t offset, len;
+    };
+    const struct {
+        const char* name;
+        int32_t header;  // written first unless 0
+        std::vector<Piece> pieces;
+        int32_t trailer;  // written last unless 0
+    } cases[] = {
+        {"one blob", 0, {{0, kMB}}, 0},
+        {"header and blob", 42, {{0, kMB - 4}}, 0},
+        {"blob and trailer", 0, {{0, kMB - 4}}, 42},
+        {"odd length", 0, {{0, 256 * 1024 + 3}}, 0},
+        {"chunks", 0, {{0, 64 * 1024}, {64 * 1024, 64 * 1024}, {128 * 1024, 200 * 1024}, {328 * 1024, 696 * 1024}}, 42},
+    };
+    for (int pass = 0; pass < 2; pass++) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Parcel p;
+            std::vector<uint8_t> expected;
+            auto append = [&](const void* d, size_t len) {
+                const uint8_t* b = static_cast<const uint8_t*>(d);
+                expected.insert(expected.end(), b, b + len);
+                expected.resize((expected.size() + 3) & ~size_t(3), 0);
+            };
+            if (c.header != 0) {
+                ASSERT_EQ(NO_ERROR, p.writeInt32(c.header));
+                append(&c.header, 4);
+            }
+            for (const Piece& piece : c.pieces) {
+                ASSERT_EQ(NO_ERROR, p.write(blob.data() + piece.offset, piece.len));
+                append(blob.data() + piece.offset, piece.len);
+                EXPECT_EQ(expected.size(), p.dataPosition());
+            }
+            if (c.trailer != 0) {
+                ASSERT_EQ(NO_ERROR, p.writeInt32(c.trailer));
+                append(&c.trailer, 4);
+            }
+            ASSERT_EQ(expected.size(), p.dataSize());
+            EXPECT_EQ(expected.size(), p.dataPosition());
+            EXPECT_GE(p.dataCapacity(), p.dataSize());
+            ASSERT_EQ(0, memcmp(expected.data(), p.data(), expected.size()));
+
+            Parcel copy;
+            ASSERT_EQ(NO_ERROR, copy.appendFrom(&p, 0, p.dataSize()));
+            ASSERT_EQ(expected.size(), copy.dataSize());
+            EXPECT_GE(copy.dataCapacity(), copy.dataSize());
+            ASSERT_EQ(0, memcmp(expected.data(), copy.data(), expected.size()));
+        }
+    }
+}
+
+// A large buffer freed by one parcel may serve the next: none of its old bytes shows.
+TEST(ParcelSize, ReusedLargeBufferShowsNoOldData) {
+    {
+        Parcel old;
+        std::vector<uint8_t> ones(512 * 1024, 0xff);
+        ASSERT_EQ(NO_ERROR, old.write(ones.data(), ones.size()));
+    }
+    Parcel p;
+    p.setDataPosition(300 * 1024);
+    ASSERT_EQ(NO_ERROR, p.writeInt32(7));
+    for (size_t i = 0; i < 300 * 1024; i++) ASSERT_EQ(0, p.data()[i]) << i;
+    ASSERT_EQ(NO_ERROR, p.setDataSize(400 * 1024));
+    for (size_t i = 300 * 1024 + 4; i < 400 * 1024; i++) ASSERT_EQ(0, p.data()[i]) << i;
 }
 
 TEST(ParcelSize, HugeWritesFailCleanly) {

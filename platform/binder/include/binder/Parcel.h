@@ -266,7 +266,8 @@ private:
     void releaseObjects();
     uint8_t* reserve(size_t len);
     status_t finishWrite(size_t len);
-    status_t growData(size_t end);
+    status_t growData(size_t end, size_t len);
+    status_t reallocData(size_t desired);
     status_t restartWrite(size_t desired);
     status_t continueWrite(size_t desired);
     status_t growObjects(size_t count);
