@@ -123,6 +123,31 @@ void ProcessState::driverHandleRefs(int32_t handle, bool acquire) {
     driverCommand(&cmds, sizeof cmds);
 }
 
+void ProcessState::driverHolds(uint64_t ptr, uint64_t cookie, bool strong, bool take) {
+    IBinder* object = reinterpret_cast<IBinder*>(uintptr_t(cookie));
+    RefBase::weakref_type* refs = reinterpret_cast<RefBase::weakref_type*>(uintptr_t(ptr));
+    {
+        // The table keeps what the driver holds in sight: an object only the driver holds
+        // is held, not leaked. A release of nothing held is ignored.
+        std::lock_guard<std::mutex> guard(mLock);
+        DriverHold& held = mDriverHolds[cookie];
+        uint32_t& count = strong ? held.strong : held.weak;
+        const bool counted = take || count > 0;
+        if (take) {
+            count++;
+            if (strong) object->incStrong(this);
+            else refs->incWeak(this);
+        } else if (count > 0) {
+            count--;
+        }
+        if (held.strong == 0 && held.weak == 0) mDriverHolds.erase(cookie);
+        if (!counted || take) return;
+    }
+    // Outside the lock: the last reference runs the object's destructor.
+    if (strong) object->decStrong(this);
+    else refs->decWeak(this);
+}
+
 bool ProcessState::becomeContextManager(const sp<BBinder>& object) {
     if (mDriverFd < 0) return false;
     int32_t unused = 0;
@@ -397,26 +422,20 @@ status_t IPCThreadState::kernelExecute(uint32_t cmd) {
 void IPCThreadState::kernelNodeRefs(uint32_t cmd, binder_uintptr_t ptr, binder_uintptr_t cookie) {
     // The driver counts how other processes hold this process's object; the object stays
     // alive while they do. `ptr` is its weak-reference record, `cookie` the object.
-    IBinder* object = reinterpret_cast<IBinder*>(uintptr_t(cookie));
-    RefBase::weakref_type* refs = reinterpret_cast<RefBase::weakref_type*>(uintptr_t(ptr));
     const binder_ptr_cookie pc{ptr, cookie};
     switch (cmd) {
         case BR_INCREFS:
-            refs->incWeak(mProcess.get());
+            mProcess->driverHolds(ptr, cookie, false, true);
             kernelQueue(BC_INCREFS_DONE, &pc, sizeof pc);
             break;
         case BR_ACQUIRE:
-            object->incStrong(mProcess.get());
+            mProcess->driverHolds(ptr, cookie, true, true);
             kernelQueue(BC_ACQUIRE_DONE, &pc, sizeof pc);
             break;
         case BR_RELEASE:
-            if (!transport::enterHandler()) transport::park();
-            object->decStrong(mProcess.get());
-            transport::leaveHandler();
-            break;
         case BR_DECREFS:
             if (!transport::enterHandler()) transport::park();
-            refs->decWeak(mProcess.get());
+            mProcess->driverHolds(ptr, cookie, cmd == BR_RELEASE, false);
             transport::leaveHandler();
             break;
     }

@@ -90,6 +90,9 @@ private:
     void driverCommand(const void* commands, size_t size);
     void driverHandleRefs(int32_t handle, bool acquire);
     status_t driverSetMaxThreads(size_t maxThreads);
+    // Takes (or gives back) a strong or weak reference on an own object for the driver,
+    // which says that other processes hold it (BR_ACQUIRE/BR_INCREFS, and their releases).
+    void driverHolds(uint64_t ptr, uint64_t cookie, bool strong, bool take);
 
     // Sends one process-level command (no answer is awaited) on the process socket.
     void sendCommand(uint32_t command, const void* payload, size_t size);
@@ -130,6 +133,11 @@ private:
     std::mutex mLock;  // guards the tables below
     std::map<int32_t, handle_entry> mHandleToObject;
     std::unordered_map<uint64_t, uint32_t> mLocalObjects;
+    struct DriverHold {
+        uint32_t strong = 0;
+        uint32_t weak = 0;
+    };
+    std::unordered_map<uint64_t, DriverHold> mDriverHolds;  // by object, on the kernel's driver
 
     std::atomic<bool> mThreadPoolStarted{false};
     std::atomic<int32_t> mThreadPoolSeq{1};
