@@ -46,7 +46,7 @@ passed=0
 skipped=0
 
 # The probes own /dev/binder: they become its context manager themselves.
-for probe in binder_kernel_driver_test binder_kernel_service_manager_test; do
+for probe in binder_kernel_service_manager_test binder_kernel_driver_test; do
   if "$bin/$probe" >"$work/$probe.out" 2>&1; then
     passed=$((passed + 1))
   else
@@ -63,6 +63,8 @@ echo "kernel-tests: $(wc -l <"$work/cases") cases of $(echo $programs | wc -w) p
 
 cpus="$(grep -c ^processor /proc/cpuinfo)"
 export AUTOTEST_BINDER_DEVICES="$devices"
+# The guest runs the build's programs natively, a cross build's too.
+export AUTOTEST_NATIVE=1
 # Each case: its output in the work folder, and one line PASS, SKIP or FAIL.
 xargs -P "$cpus" -n 2 sh -c '
   out="$0/$(echo "$3" | tr "/" "_").out"

@@ -177,7 +177,7 @@ TEST_F(KernelServiceManager, ReAddingALiveNameReplacesIt) {
     ASSERT_TRUE(marker.waitReady());
     marker.kill(SIGKILL);
     marker.wait();
-    ASSERT_TRUE(eventually([&] { return lookUp(c, kCheck, "kt.marker") == 0; }, 10));
+    ASSERT_TRUE(eventually([&] { return lookUp(c, kCheck, "kt.marker") == 0; }));
     EXPECT_EQ(ownerPid(), second.pid());
     second.go();
     EXPECT_EQ(second.wait(), 0);
@@ -209,7 +209,7 @@ TEST_F(KernelServiceManager, DropsTheNamesOfADeadService) {
     ASSERT_TRUE(listed(c, "kt.dying.too"));
     service.kill(SIGKILL);
     service.wait();
-    EXPECT_TRUE(eventually([&] { return lookUp(c, kCheck, "kt.dying") == 0; }, 10));
+    EXPECT_TRUE(eventually([&] { return lookUp(c, kCheck, "kt.dying") == 0; }));
     EXPECT_EQ(lookUp(c, kCheck, "kt.dying.too"), 0);
     EXPECT_FALSE(listed(c, "kt.dying"));
     EXPECT_FALSE(listed(c, "kt.dying.too"));

@@ -259,7 +259,10 @@ bool BinderdInstance::waitForSocket(const std::string& path) {
 
 std::vector<std::string> builtProgram(const char* name) {
     std::vector<std::string> argv;
-    const std::string emulator = AUTOTEST_EMULATOR;  // ';'-separated, empty on the host
+    // ';'-separated, empty on the host; not used on a machine of the build's own
+    // architecture (AUTOTEST_NATIVE set: a guest on the kernel's driver, say).
+    const char* native = getenv("AUTOTEST_NATIVE");
+    const std::string emulator = native != nullptr && *native != '\0' ? "" : AUTOTEST_EMULATOR;
     for (size_t start = 0; start < emulator.size();) {
         size_t end = emulator.find(';', start);
         if (end == std::string::npos) end = emulator.size();

@@ -102,7 +102,8 @@ private:
 };
 
 // The command line that runs a program built in this tree, behind the cross build's
-// emulator when there is one (qemu-user cannot exec foreign binaries itself).
+// emulator when there is one (qemu-user cannot exec foreign binaries itself), unless
+// AUTOTEST_NATIVE says the programs run natively here.
 std::vector<std::string> builtProgram(const char* name);
 // The path of a program built in this tree, for a machine of its own architecture (a
 // guest on the kernel's binder driver runs the armhf build natively).
