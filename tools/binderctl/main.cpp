@@ -363,8 +363,11 @@ int main(int argc, char** argv) {
             const int fd = open(device.c_str(), O_RDWR | O_CLOEXEC);
             const std::string why = fd < 0 ? strerror(errno) : "the library refuses it";
             if (fd >= 0) close(fd);
-            fprintf(stderr, "binderctl: cannot use the binder device %s: %s (BINDER_DEVICE names it)\n",
-                    device.c_str(), why.c_str());
+            const char* named = getenv("BINDER_DEVICE") != nullptr && *getenv("BINDER_DEVICE") != '\0'
+                                    ? "BINDER_DEVICE names it"
+                                    : "the default; BINDER_DEVICE or BINDER_SOCKET name another";
+            fprintf(stderr, "binderctl: cannot use the binder device %s: %s (%s)\n", device.c_str(), why.c_str(),
+                    named);
         } else {
             fprintf(stderr, "binderctl: cannot reach binderd (--socket or BINDER_SOCKET names its socket)\n");
         }
