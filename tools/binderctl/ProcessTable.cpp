@@ -127,7 +127,8 @@ std::string formatProcessStatus(const ProcessStatus& status, std::string (*nameO
         out += format("  %7d %6d %8d %5d %5d %8d %8d  %s\n", p.pid, p.uid, p.threads, p.busy, p.idle, p.objects,
                       p.handles, nameOf(p.pid).c_str());
 
-    out += "CALLS IN FLIGHT (longest first; PID/THREAD)\n";
+    out += status.kernel ? "CALLS IN FLIGHT (oldest first; PID/TID; the driver tells neither the time waited nor the interface)\n"
+                         : "CALLS IN FLIGHT (longest first; PID/THREAD)\n";
     if (status.calls.empty()) {
         out += "  (none)\n";
     } else {
@@ -142,7 +143,7 @@ std::string formatProcessStatus(const ProcessStatus& status, std::string (*nameO
             const char* state = (c.flags & binderwire::TF_DIRECT) != 0 ? "direct"
                                 : c.targetThread == binderwire::kNoThread ? "queued"
                                                                           : "in hand";
-            const std::string waited = format("%lld.%03lld s", static_cast<long long>(c.waitedMs / 1000),
+            const std::string waited = c.waitedMs < 0 ? "-" : format("%lld.%03lld s", static_cast<long long>(c.waitedMs / 1000),
                                               static_cast<long long>(c.waitedMs % 1000));
             out += format("  %-24s %-24s %-8s %10s  %-22s %s\n", caller.c_str(),
                           endpoint(c.targetPid, c.targetThread).c_str(), state, waited.c_str(),

@@ -1,4 +1,5 @@
-// `binderctl ps`: binderd's process-status reply, read and printed as tables.
+// `binderctl ps`: binderd's process-status reply (or the kernel driver's state, see
+// KernelState.h), read and printed as tables.
 #pragma once
 
 #include <binder/Parcel.h>
@@ -17,7 +18,7 @@ struct ProcessStatus {
         int32_t callerPid, callerThread, targetPid, targetThread;
         uint32_t code;
         int32_t flags;
-        int64_t waitedMs;
+        int64_t waitedMs;  // -1: not known (the kernel's driver keeps no such time)
         std::string service;
         std::string interface;  // the caller's interface token, or ""
     };
@@ -32,6 +33,7 @@ struct ProcessStatus {
         bool delivered;
     };
     bool truncated = false;
+    bool kernel = false;  // read from the kernel driver's state rather than from binderd
     std::vector<Process> processes;
     std::vector<Call> calls;
     std::vector<OnewayQueue> oneway;

@@ -1,15 +1,19 @@
 // binderctl: the binder inspector. Lists, looks up, waits for and calls the services
 // registered with binderd, and shows binderd's own view of the processes and their calls.
 //
-// Exit status: 0 success; 1 not found, refused or a failed call; 2 a usage error or no
-// binderd; 3 time-out (wait, or no answer within --timeout).
+// On the kernel's binder driver, ps reads the driver's own state from debugfs.
+//
+// Exit status: 0 success; 1 not found, refused or a failed call; 2 a usage error, or no
+// binderd or binder device; 3 time-out (wait, or no answer within --timeout).
 #include "CallValues.h"
 #include "CodeNames.h"
+#include "KernelState.h"
 #include "ProcessTable.h"
 #include "StatusName.h"
 
 #include <ProcessStatus.h>
 
+#include <binder/BpBinder.h>
 #include <binder/IBinder.h>
 #include <binder/IServiceManager.h>
 #include <binder/Parcel.h>
@@ -20,14 +24,19 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -203,7 +212,67 @@ std::string processName(int32_t pid) {
     return name;
 }
 
+// The binder device the library opens, "" when it talks to binderd: its rule is
+// BINDER_DEVICE, else binderd at BINDER_SOCKET, else /dev/binder when it exists.
+std::string kernelDevice() {
+    const char* device = getenv("BINDER_DEVICE");
+    if (device != nullptr && *device != '\0') return device;
+    const char* socket = getenv("BINDER_SOCKET");
+    if (socket != nullptr && *socket != '\0') return "";
+    return access("/dev/binder", F_OK) == 0 ? "/dev/binder" : "";
+}
+
+// The effective uid of a process, -1 when /proc does not tell.
+int32_t processUid(int32_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        long real = -1, effective = -1;
+        if (sscanf(line.c_str(), "Uid: %ld %ld", &real, &effective) == 2) return int32_t(effective);
+    }
+    return -1;
+}
+
+// `ps` on the kernel's driver: its state in debugfs, kept to the device in use, with the
+// services named through this process's own handles of them.
+int kernelPs() {
+    const android::sp<android::IServiceManager> sm = android::defaultServiceManager();
+    const android::Vector<String16> names = sm->listServices();
+    std::vector<sp<IBinder>> held;  // keeps each handle (and so its reference) while the state is read
+    std::map<int32_t, std::string> handleNames;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const sp<IBinder> service = sm->checkService(names[i]);
+        if (service == nullptr || service->remoteBinder() == nullptr) continue;
+        held.push_back(service);
+        // The newest registration comes first and names a node registered twice.
+        handleNames.emplace(service->remoteBinder()->handle(), utf8(names[i]));
+    }
+    std::ifstream in(binderctl::kKernelStatePath);
+    if (!in) {
+        fprintf(stderr, "binderctl: ps on the kernel's binder driver reads %s, which needs debugfs mounted at "
+                        "/sys/kernel/debug and root (%s)\n",
+                binderctl::kKernelStatePath, strerror(errno));
+        return kFailed;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    // The driver names each device's context by the device's own name.
+    const std::string device = kernelDevice();
+    char resolved[PATH_MAX];
+    const std::string path = realpath(device.c_str(), resolved) != nullptr ? resolved : device;
+    const std::string context = path.substr(path.rfind('/') + 1);
+    binderctl::ProcessStatus table;
+    const std::string bad = binderctl::readKernelState(text.str(), context, getpid(), handleNames, &table);
+    if (!bad.empty()) {
+        fprintf(stderr, "binderctl: %s\n", bad.c_str());
+        return kFailed;
+    }
+    for (auto& p : table.processes) p.uid = processUid(p.pid);
+    fputs(binderctl::formatProcessStatus(table, processName).c_str(), stdout);
+    return kOk;
+}
+
 int ps() {
+    if (android::ProcessState::self()->usesKernel()) return kernelPs();
     const sp<IBinder> manager = android::ProcessState::self()->getContextObject(nullptr);
     Parcel data, reply;
     data.writeInterfaceToken(android::IServiceManager::descriptor);
@@ -230,7 +299,7 @@ int main(int argc, char** argv) {
     platform::initConsole();
     CLI::App app{"binderctl: lists, looks up, waits for and calls binder services, and shows binderd's view "
                  "of the processes and their calls.\n"
-                 "Exit status: 0 success, 1 not found / refused / failed call, 2 usage error or no binderd, "
+                 "Exit status: 0 success, 1 not found / refused / failed call, 2 usage error or no binderd or binder device, "
                  "3 time-out.",
                  "binderctl"};
     app.require_subcommand(1);
@@ -276,7 +345,8 @@ int main(int argc, char** argv) {
         "ps",
         "binderd's view: processes (threads busy and idle, objects owned, handles held), calls in flight with "
         "who waits on whom and for how long, one-way calls queued per object, death notices pending. "
-        "Root and binderd's own user only.");
+        "Root and binderd's own user only. On the kernel's binder driver: the same tables from the driver's "
+        "state in debugfs (root).");
 
     try {
         app.parse(argc, argv);
@@ -286,7 +356,21 @@ int main(int argc, char** argv) {
     }
     if (!socket.empty()) setenv("BINDER_SOCKET", socket.c_str(), 1);
     if (!android::ProcessState::self()->isConnected()) {
-        fprintf(stderr, "binderctl: cannot reach binderd (--socket or BINDER_SOCKET names its socket)\n");
+        const std::string device = kernelDevice();
+        if (!device.empty()) {
+            // Says why the device cannot be opened; one that opens was refused by the library
+            // (another protocol version, no receive area), which has logged why.
+            const int fd = open(device.c_str(), O_RDWR | O_CLOEXEC);
+            const std::string why = fd < 0 ? strerror(errno) : "the library refuses it";
+            if (fd >= 0) close(fd);
+            const char* named = getenv("BINDER_DEVICE") != nullptr && *getenv("BINDER_DEVICE") != '\0'
+                                    ? "BINDER_DEVICE names it"
+                                    : "the default; BINDER_DEVICE or BINDER_SOCKET name another";
+            fprintf(stderr, "binderctl: cannot use the binder device %s: %s (%s)\n", device.c_str(), why.c_str(),
+                    named);
+        } else {
+            fprintf(stderr, "binderctl: cannot reach binderd (--socket or BINDER_SOCKET names its socket)\n");
+        }
         return kUsage;
     }
     if (listCmd->parsed()) {

@@ -1,5 +1,6 @@
 // binderctl as a program, against a private binderd, a tvsim and a small service of
-// this process that answers every call with the request's own bytes.
+// this process that answers every call with the request's own bytes. On the kernel's
+// driver (see BinderdInstance) the same cases run there, and `ps` reads the driver's state.
 #include <binder/Binder.h>
 #include <binder/IServiceManager.h>
 #include <binder/Parcel.h>
@@ -16,8 +17,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <future>
-#include <thread>
 #include <future>
 #include <thread>
 #include <csignal>
@@ -126,10 +125,11 @@ struct Outcome {
 };
 
 // A binderctl run in the background, its output in files; `asUser` (when not root)
-// is the user it runs as.
+// is the user it runs as, `environment` ("NAME=VALUE", or "NAME=" to unset) what its
+// environment has beyond this process's.
 class Binderctl {
 public:
-    explicit Binderctl(std::vector<std::string> args, uid_t asUser = 0) {
+    explicit Binderctl(std::vector<std::string> args, uid_t asUser = 0, std::vector<std::string> environment = {}) {
         mDir = temporaryDir("binderctl-test");
         std::vector<std::string> argv = builtProgram("binderctl");
         argv.insert(argv.end(), args.begin(), args.end());
@@ -144,6 +144,12 @@ public:
             if (o < 0 || e < 0 || dup2(o, STDOUT_FILENO) < 0 || dup2(e, STDERR_FILENO) < 0) return 120;
             if (asUser != 0 && (setgroups(0, nullptr) != 0 || setgid(asUser) != 0 || setuid(asUser) != 0))
                 return 121;
+            for (std::string& setting : environment) {
+                const size_t eq = setting.find('=');
+                setting[eq] = '\0';
+                if (eq + 1 == setting.size()) unsetenv(setting.c_str());
+                else setenv(setting.c_str(), setting.c_str() + eq + 1, 1);
+            }
             execvp(cargv[0], cargv.data());
             return 127;
         });
@@ -162,8 +168,8 @@ private:
     ChildProcess mProcess;
 };
 
-Outcome binderctl(std::vector<std::string> args, uid_t asUser = 0) {
-    return Binderctl(std::move(args), asUser).wait();
+Outcome binderctl(std::vector<std::string> args, uid_t asUser = 0, std::vector<std::string> environment = {}) {
+    return Binderctl(std::move(args), asUser, std::move(environment)).wait();
 }
 
 // One tvsim serving the TV and channel managers for the suite.
@@ -314,13 +320,27 @@ TEST_F(BinderctlTest, CallFailuresAndBadArgumentsExitWithTheirStatus) {
     EXPECT_EQ(binderctl({"call", "--help"}).status, 0);
 }
 
+// Both run on either transport: the device the fixture may have chosen is taken away,
+// or replaced by one that is not there.
 TEST(BinderctlProgram, WithoutBinderdEveryCommandSaysSoInOneLineAndExits2) {
     const std::string dir = temporaryDir("binderctl-none");
     const std::string socket = dir + "/socket";
     for (const char* command : {"list", "ps"}) {
-        const Outcome run = binderctl({"--socket", socket, command});
+        const Outcome run = binderctl({"--socket", socket, command}, 0, {"BINDER_DEVICE="});
         EXPECT_EQ(run.status, 2) << command;
         EXPECT_EQ(run.err, "binderctl: cannot reach binderd (--socket or BINDER_SOCKET names its socket)\n");
+    }
+    rmdir(dir.c_str());
+}
+
+TEST(BinderctlProgram, WithABinderDeviceThatCannotBeOpenedEveryCommandSaysSoInOneLineAndExits2) {
+    const std::string dir = temporaryDir("binderctl-none");
+    const std::string device = dir + "/binder";
+    for (const char* command : {"list", "ps"}) {
+        const Outcome run = binderctl({command}, 0, {"BINDER_DEVICE=" + device});
+        EXPECT_EQ(run.status, 2) << command;
+        EXPECT_EQ(run.err, "binderctl: cannot use the binder device " + device +
+                               ": No such file or directory (BINDER_DEVICE names it)\n");
     }
     rmdir(dir.c_str());
 }
@@ -346,6 +366,13 @@ std::string psOutput() {
     return run.out;
 }
 
+// On the kernel's driver `ps` reads debugfs, which only root may.
+#define SKIP_UNLESS_PS_CAN_READ_THE_DRIVER()                                         \
+    do {                                                                             \
+        if (BinderdInstance::onKernel() && geteuid() != 0)                           \
+            GTEST_SKIP() << "ps on the kernel's driver reads debugfs: needs root";   \
+    } while (0)
+
 // The call rows that match `pattern` (a regex over the whole row).
 std::vector<std::string> rowsMatching(const std::vector<std::string>& rows, const std::string& pattern) {
     std::vector<std::string> found;
@@ -355,7 +382,12 @@ std::vector<std::string> rowsMatching(const std::vector<std::string>& rows, cons
     return found;
 }
 
+// binderd hands the call to a thread of the stopped process and times it; the driver
+// queues it for the process, whose stopped threads wait for nothing, and keeps no time.
+// The call is binderctl's first one to the service: it asks for the interface.
 TEST_F(BinderctlTest, PsShowsACallToAStoppedServiceWithItsCallerTargetAndTimeWaited) {
+    SKIP_UNLESS_PS_CAN_READ_THE_DRIVER();
+    const bool kernel = BinderdInstance::onKernel();
     // A call answered first: tvsim's pool is up and has a thread idle for the next call.
     const Outcome warm = binderctl({"call", "tvsim.control", "1", "s8", "clients"});
     ASSERT_EQ(warm.status, 0) << warm.err;
@@ -367,17 +399,20 @@ TEST_F(BinderctlTest, PsShowsACallToAStoppedServiceWithItsCallerTargetAndTimeWai
     Binderctl caller({"call", "zorva.TvManager", "1", "null", "--timeout", "60"});
     const std::string from = std::to_string(caller.pid());
     // caller/thread  target/thread  code  state  waited  service
-    const std::string row = "  " + from + "/0 .* " + tvsim +
-                            R"(/\d+ tvsim \(stopped\) +in hand +\d+\.\d{3} s  zorva\.TvManager +\S+)";
+    const std::string row =
+        kernel ? "  " + from + "/" + from + " .* " + tvsim + R"( tvsim \(stopped\) +queued +-  zorva\.TvManager +_NTF)"
+               : "  " + from + "/0 .* " + tvsim +
+                     R"(/\d+ tvsim \(stopped\) +in hand +\d+\.\d{3} s  zorva\.TvManager +\S+)";
     std::string ps;
     ASSERT_TRUE(eventually([&] {
         ps = psOutput();
         return rowsMatching(table(ps, "CALLS IN FLIGHT"), row).size() == 1;
     })) << ps;
     EXPECT_TRUE(caller.running());
-    // The stopped process has the call in hand on one of its threads.
-    const std::vector<std::string> tvsimRow =
-        rowsMatching(table(ps, "PROCESSES"), " +" + tvsim + R"( +\d+ +\d+ +1 +\d+ +\d+ +\d+  .*)");
+    // The stopped process has the call in hand on one of its threads (binderd), or no
+    // thread busy or waiting for work (the driver).
+    const std::vector<std::string> tvsimRow = rowsMatching(
+        table(ps, "PROCESSES"), " +" + tvsim + (kernel ? R"( +\d+ +\d+ +0 +0 +\d+ +\d+  .*)" : R"( +\d+ +\d+ +1 +\d+ +\d+ +\d+  .*)"));
     EXPECT_EQ(tvsimRow.size(), 1u) << ps;
 
     sTvsim->kill(SIGCONT);
@@ -387,7 +422,10 @@ TEST_F(BinderctlTest, PsShowsACallToAStoppedServiceWithItsCallerTargetAndTimeWai
     EXPECT_EQ(table(psOutput(), "CALLS IN FLIGHT"), std::vector<std::string>{"  (none)"});
 }
 
+// The driver's state shows the one-way call in hand only as a buffer the process has not
+// freed, with no thread: on the kernel only those queued behind it show.
 TEST_F(BinderctlTest, PsShowsTheOneWayCallInHandAndThoseQueuedBehindIt) {
+    SKIP_UNLESS_PS_CAN_READ_THE_DRIVER();
     struct Open {
         ~Open() { gMirror->open(); }
     } open;
@@ -395,11 +433,15 @@ TEST_F(BinderctlTest, PsShowsTheOneWayCallInHandAndThoseQueuedBehindIt) {
     ASSERT_TRUE(eventually([] { return gMirror->holding() == 1; }));
     const std::string ps = psOutput();
     const std::string self = std::to_string(getpid());
-    EXPECT_EQ(rowsMatching(table(ps, "CALLS IN FLIGHT"),
-                           R"(  \(one-way\) +)" + self + R"(/\d+ .* in hand +\d+\.\d{3} s  t\.mirror +9)")
-                  .size(),
-              1u)
-        << ps;
+    if (BinderdInstance::onKernel()) {
+        EXPECT_EQ(table(ps, "CALLS IN FLIGHT"), std::vector<std::string>{"  (none)"}) << ps;
+    } else {
+        EXPECT_EQ(rowsMatching(table(ps, "CALLS IN FLIGHT"),
+                               R"(  \(one-way\) +)" + self + R"(/\d+ .* in hand +\d+\.\d{3} s  t\.mirror +9)")
+                      .size(),
+                  1u)
+            << ps;
+    }
     EXPECT_EQ(rowsMatching(table(ps, "ONE-WAY CALLS QUEUED"), "  " + self + R"( .* 0x[0-9a-f]{16} +2  t\.mirror)")
                   .size(),
               1u)
@@ -420,7 +462,11 @@ status_t getCurrentInputSource(const sp<android::IBinder>& tv) {
 
 // A call hung in a stopped tvsim is named by the service that handed out the object it
 // goes to and by its interface and method, on the direct path and through binderd alike.
+// The driver's state names neither the interface nor the service that handed the object
+// out: on the kernel both calls show queued with their caller's thread and code alone.
 TEST_F(BinderctlTest, PsNamesTheServiceAndMethodOfCallsHungInAStoppedService) {
+    SKIP_UNLESS_PS_CAN_READ_THE_DRIVER();
+    const bool kernel = BinderdInstance::onKernel();
     const sp<android::IBinder> entry = android::defaultServiceManager()->checkService(String16("zorva.TvManager"));
     ASSERT_NE(entry, nullptr);
     Parcel request, connected;
@@ -455,6 +501,7 @@ TEST_F(BinderctlTest, PsNamesTheServiceAndMethodOfCallsHungInAStoppedService) {
         EXPECT_TRUE(eventually([&] {
             ps = psOutput();
             const std::vector<std::string> calls = table(ps, "CALLS IN FLIGHT");
+            if (kernel) return rowsMatching(calls, self + R"( tvsim \(stopped\) +queued +-  - +9)").size() == 2;
             return rowsMatching(calls, self + R"(.* tvsim \(stopped\) +direct)" + hung).size() == 1 &&
                    rowsMatching(calls, self + R"(.* tvsim \(stopped\) +(in hand|queued))" + hung).size() == 1;
         })) << ps;
@@ -466,6 +513,7 @@ TEST_F(BinderctlTest, PsNamesTheServiceAndMethodOfCallsHungInAStoppedService) {
 // A query that a stopped service does not answer ends at its time-out, and the call it
 // abandoned keeps no thread of the service busy once the service runs again.
 TEST_F(BinderctlTest, QueriesGiveUpOnAStoppedServiceAndLeaveNoThreadOfItBusy) {
+    SKIP_UNLESS_PS_CAN_READ_THE_DRIVER();
     const struct {
         std::vector<std::string> args;
         std::string err;
@@ -503,6 +551,7 @@ std::vector<std::string> deathFixture(const char* role, const char* name) {
 }
 
 TEST_F(BinderctlTest, PsShowsADeathNoticeThatWaitsForAHolderWithoutBinderThreads) {
+    SKIP_UNLESS_PS_CAN_READ_THE_DRIVER();
     ChildProcess owner(deathFixture("own", "t.mortal"));
     ASSERT_EQ(binderctl({"wait", "t.mortal", "--timeout", "20"}).status, 0);
     ChildProcess holder(deathFixture("hold", "t.mortal"));
@@ -526,6 +575,7 @@ TEST_F(BinderctlTest, PsShowsADeathNoticeThatWaitsForAHolderWithoutBinderThreads
 }
 
 TEST_F(BinderctlTest, PsIsRefusedToOtherUsersAndAnsweredToBinderdsOwn) {
+    if (BinderdInstance::onKernel()) GTEST_SKIP() << "binderd's own status transaction: the kernel's driver has none";
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run binderctl as another user";
     const Outcome refused = binderctl({"ps"}, kNobody);
     EXPECT_EQ(refused.status, 1);
@@ -540,6 +590,17 @@ TEST_F(BinderctlTest, PsIsRefusedToOtherUsersAndAnsweredToBinderdsOwn) {
         return run.status == 0 && run.out.find("PROCESSES\n") == 0 ? 0 : 21;
     });
     EXPECT_EQ(own.wait(), 0);
+}
+
+// On the driver another user is refused by debugfs itself, and told what ps needs.
+TEST_F(BinderctlTest, PsOnTheKernelTellsAnotherUserWhatItNeeds) {
+    if (!BinderdInstance::onKernel()) GTEST_SKIP() << "the kernel's driver only (binderd's rule is tested above)";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run binderctl as another user";
+    const Outcome refused = binderctl({"ps"}, kNobody);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "binderctl: ps on the kernel's binder driver reads /sys/kernel/debug/binder/state, which "
+                           "needs debugfs mounted at /sys/kernel/debug and root (Permission denied)\n");
 }
 
 }  // namespace
