@@ -4,11 +4,11 @@
 #
 #   scripts/kernel-vm.sh [--arch armhf] -- sh scripts/kernel-tests.sh BUILD_DIR [quick|all]
 #
-# The probes of the driver run first, one at a time on /dev/binder. Then every case of
-# the chosen test programs runs in a process of its own, as many at once as there are
-# CPUs, each on a binder device of its own (/dev/binder0..): the test fixture starts
-# `binderd --kernel` there as its context manager (AUTOTEST_BINDER_DEVICES). Last, the
-# compatibility programs run through binderd --kernel. "quick" (the test command's stage)
+# Every case of the chosen test programs runs in a process of its own, as many at once as
+# there are CPUs, each on a binder device of its own (/dev/binder0..): the test fixture
+# starts `binderd --kernel` there as its context manager (AUTOTEST_BINDER_DEVICES). Then
+# the probes of the driver run, one at a time on /dev/binder, and last the compatibility
+# programs through binderd --kernel. "quick" (the test command's stage)
 # takes the binder library's own process tests; "all" (the default) adds the five client
 # libraries, tvsim, the agent, atctl and binderctl. Prints each failed case with its
 # output and a count; exits 1 when a case failed.
@@ -45,17 +45,6 @@ failed=0
 passed=0
 skipped=0
 
-# The probes own /dev/binder: they become its context manager themselves.
-for probe in binder_kernel_service_manager_test binder_kernel_driver_test; do
-  if "$bin/$probe" >"$work/$probe.out" 2>&1; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED $probe"
-    cat "$work/$probe.out"
-  fi
-done
-
 for p in $programs; do
   "$bin/$p" --gtest_list_tests | awk -v p="$p" '/^[^ ]/ { s = $1 } /^  / { print p, s $1 }'
 done >"$work/cases"
@@ -85,6 +74,19 @@ while read -r verdict program case; do
       ;;
   esac
 done <"$work/results"
+
+# The probes own /dev/binder: they become its context manager themselves. They run after
+# the cases: right after the guest boots, a killed process's death has been seen to reach
+# its holders only some 30 s late in the armhf guest, and the probes wait 30 s at most.
+for probe in binder_kernel_service_manager_test binder_kernel_driver_test; do
+  if "$bin/$probe" >"$work/$probe.out" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED $probe"
+    cat "$work/$probe.out"
+  fi
+done
 
 # The compatibility programs, written as platform code is: on /dev/binder0 now that the
 # cases have let go of it.
