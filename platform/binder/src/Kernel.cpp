@@ -445,19 +445,23 @@ void IPCThreadState::kernelExecuteTransaction(const binder_transaction_data& tr)
     const bool oneway = (tr.flags & TF_ONE_WAY) != 0;
     if (!transport::enterHandler()) transport::park();
     {
-        Parcel buffer;
-        kernelFillParcel(&buffer, tr);
         Parcel reply;
         status_t error;
-        sp<BBinder> target;
-        if (tr.target.ptr != 0)
-            target = reinterpret_cast<BBinder*>(uintptr_t(tr.cookie));
-        else
-            target = mProcess->mContextObject;
-        if (target != nullptr)
-            error = runIncoming(target.get(), tr.code, buffer, &reply, tr.flags, tr.sender_pid, tr.sender_euid);
-        else
-            error = UNKNOWN_TRANSACTION;
+        {
+            Parcel buffer;
+            kernelFillParcel(&buffer, tr);
+            sp<BBinder> target;
+            if (tr.target.ptr != 0)
+                target = reinterpret_cast<BBinder*>(uintptr_t(tr.cookie));
+            else
+                target = mProcess->mContextObject;
+            if (target != nullptr)
+                error = runIncoming(target.get(), tr.code, buffer, &reply, tr.flags, tr.sender_pid, tr.sender_euid);
+            else
+                error = UNKNOWN_TRANSACTION;
+        }
+        // The request's piece of the receive area is freed in the same write as the reply:
+        // the caller's next call may need that room as soon as it has the reply.
         if (!oneway) kernelSendReply(reply, error < NO_ERROR ? error : NO_ERROR);
     }
     transport::leaveHandler();

@@ -300,6 +300,21 @@ TEST_F(Ipc, ParcelsAtTheReceiveAreaLimitFailOnlyThatCall) {
     }
 }
 
+// A call that takes most of the receiver's area, made again as soon as its reply comes:
+// the room of the one before must be free by then.
+TEST_F(Ipc, BackToBackCallsNearlyAsLargeAsTheReceiveAreaEachFit) {
+    startService("test.echo");
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    const sp<IBinder> remote = IInterface::asBinder(echo);
+    const size_t bytes = 1000 * 1024;
+    for (int i = 0; i < 40; ++i) {
+        Parcel data, reply;
+        data.setDataSize(bytes);
+        ASSERT_EQ(NO_ERROR, remote->transact(IBinder::PING_TRANSACTION, data, &reply)) << "call " << i;
+    }
+}
+
 TEST_F(Ipc, CallingIdentityIsTheSender) {
     startService("test.echo");
     const sp<IEcho> echo = lookup("test.echo");
