@@ -71,8 +71,17 @@ fi
 [ -n "$KPKG" ] || { say "no kernel package linux-image-$FLAVOUR:$DEBARCH known and none cached: no package registry? skipped"; exit 77; }
 KVER="${KPKG#linux-image-}"
 
+# For armhf, the guest's root (this machine's) has amd64 programs that cannot run there:
+# the packages of an armhf userland for our scripts (bash, coreutils, util-linux's
+# unshare, mount and umount, grep, sed and their libraries) take their place, and busybox's
+# applets the place of the other programs busybox has.
+USERLAND_PACKAGES=(bash libtinfo6 coreutils util-linux mount grep sed
+  libmount1 libblkid1 libselinux1 libpcre2-8-0 libacl1 libattr1 libgmp10)
 WANT=("$KPKG:$DEBARCH")
-[ "$ARCH" = amd64 ] || WANT+=("busybox-static:$DEBARCH")
+if [ "$ARCH" = armhf ]; then
+  WANT+=("busybox-static:$DEBARCH")
+  for pkg in "${USERLAND_PACKAGES[@]}"; do WANT+=("$pkg:$DEBARCH"); done
+fi
 for pkg in "${WANT[@]}"; do
   if ! compgen -G "$CACHE/${pkg%%:*}_*_$DEBARCH.deb" >/dev/null; then
     say "downloading $pkg"
@@ -131,6 +140,49 @@ if [ ! -f "$BASE" ] || [ ! -f "$KERNEL" ]; then
   rm -rf "$tree" "$root"
 fi
 
+# The armhf userland, built once per set of packages: a tree of usr/bin, usr/sbin and
+# usr/lib/arm-linux-gnueabihf that the guest links into its root over the amd64 programs
+# (kernel-vm-init.sh). A program some of whose libraries are neither in the tree nor among
+# this machine's armhf ones is left out; busybox's applets fill the names the packages do
+# not have.
+USERLAND=""
+if [ "$ARCH" = armhf ]; then
+  debs=()
+  for pkg in busybox-static "${USERLAND_PACKAGES[@]}"; do debs+=("$(compgen -G "$CACHE/${pkg}_*_$DEBARCH.deb" | head -n 1)"); done
+  USERLAND="$CACHE/userland-$(printf '%s\n' "${debs[@]##*/}" | sha1sum | cut -c1-12)"
+  if [ ! -d "$USERLAND" ]; then
+    rm -rf "$CACHE"/userland-* "$CACHE/userland.tmp"
+    tree="$CACHE/userland.tmp"
+    mkdir -p "$tree/pkg"
+    for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$tree/pkg"; done
+    mkdir -p "$tree/usr/bin" "$tree/usr/sbin" "$tree/usr/lib/arm-linux-gnueabihf"
+    # The root merges /bin, /sbin and /lib into /usr: so does the tree.
+    for d in bin sbin; do
+      for from in "$tree/pkg/$d" "$tree/pkg/usr/$d"; do
+        [ ! -d "$from" ] || find "$from" -maxdepth 1 -mindepth 1 ! -type d -exec mv -f {} "$tree/usr/$d/" \;
+      done
+    done
+    for from in "$tree/pkg/lib/arm-linux-gnueabihf" "$tree/pkg/usr/lib/arm-linux-gnueabihf"; do
+      [ ! -d "$from" ] || find "$from" -maxdepth 1 -name 'lib*.so*' -exec mv -f {} "$tree/usr/lib/arm-linux-gnueabihf/" \;
+    done
+    for prog in "$tree"/usr/bin/* "$tree"/usr/sbin/*; do
+      [ -f "$prog" ] && [ ! -L "$prog" ] || continue
+      for lib in $(readelf -d "$prog" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+        [ -e "$tree/usr/lib/arm-linux-gnueabihf/$lib" ] || [ -e "/usr/lib/arm-linux-gnueabihf/$lib" ] ||
+          { rm -f "$prog"; break; }
+      done
+    done
+    mv "$tree/usr/bin/busybox" "$tree/busybox"
+    for applet in $(qemu-arm "$tree/busybox" --list-full); do
+      name="${applet##*/}" dir=usr/bin
+      case "$applet" in sbin/* | usr/sbin/*) dir=usr/sbin ;; esac
+      [ -e "$tree/usr/bin/$name" ] || [ -e "$tree/usr/sbin/$name" ] || ln -s ../../busybox "$tree/$dir/$name"
+    done
+    rm -rf "$tree/pkg"
+    mv "$tree" "$USERLAND"
+  fi
+fi
+
 # The run's own archive: the command as a script for the guest's shell.
 RUN="$(mktemp -d)"
 trap 'rm -rf "$RUN"' EXIT
@@ -150,6 +202,7 @@ mkdir -p "$RUN/root"
   echo "exec $(quote "$@")"
 } >"$RUN/root/command"
 if [ "$ARCH" = amd64 ]; then echo /bin/sh; else echo "/tmp/.kernel-vm/busybox sh"; fi >"$RUN/root/shell"
+printf '%s' "$USERLAND" >"$RUN/root/userland"
 (cd "$RUN/root" && find . | busybox cpio -o -H newc -R 0:0 2>/dev/null | gzip -1) >"$RUN/command.cpio.gz"
 cat "$BASE" "$RUN/command.cpio.gz" >"$RUN/initramfs"
 
