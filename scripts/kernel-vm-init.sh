@@ -44,6 +44,12 @@ $bb mkdir -p /dev/pts /dev/shm
 $bb mount -t devpts devpts $r/dev/pts
 $bb mount -t tmpfs shm $r/dev/shm
 $bb mount -t tmpfs run $r/run
+# The writable share, at its own path (kernel-vm.sh --share).
+share=$($bb cat /share)
+if [ -n "$share" ]; then
+  $bb mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 writable $r$share ||
+    { echo "kernel-vm: cannot mount the share $share"; finish 125; }
+fi
 # The command, and busybox for a guest whose architecture is not the host's (its /bin/sh
 # cannot run there), live in the scratch space.
 $bb mkdir -p $r/tmp/.kernel-vm

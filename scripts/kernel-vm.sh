@@ -6,14 +6,17 @@
 # TSAN_OPTIONS passed on. Its output comes back on the serial console; the script exits
 # with its status.
 #
-#   scripts/kernel-vm.sh [--arch amd64|armhf] [--timeout SECONDS] -- COMMAND...
+#   scripts/kernel-vm.sh [--arch amd64|armhf] [--timeout SECONDS] [--share DIR] -- COMMAND...
+#
+# --share DIR shares the directory DIR writable at its own path in the guest: what the
+# guest writes there comes back (everywhere else its writes stay in the guest).
 #
 # amd64 boots the amd64 kernel on qemu-system-x86_64; armhf boots the armmp kernel on
-# qemu-system-arm -M virt, where the command must be an armhf program (our armhf build;
-# its libraries come from this machine's armhf multiarch packages).
+# qemu-system-arm -M virt, where the root's programs are replaced by an armhf userland
+# (below): our armhf build and bash scripts that use common tools run there.
 #
 # The kernel (the current target of linux-image-amd64 / linux-image-armmp) and, for armhf,
-# an armhf busybox come from the package registry with apt-get download, cached in
+# the userland's packages come from the package registry with apt-get download, cached in
 # $AUTOTEST_BUILD_ROOT/kernel-vm/cache. Exit status: the command's, 125 when the guest did
 # not boot, could not load the module or did not report, 77 when the packages can be
 # neither found in the cache nor downloaded.
@@ -22,15 +25,19 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ARCH=amd64
 TIMEOUT="${KERNEL_VM_TIMEOUT:-900}"
+SHARE=""
+USAGE="usage: $0 [--arch amd64|armhf] [--timeout SECONDS] [--share DIR] -- COMMAND..."
 while [ $# -gt 0 ]; do
   case "$1" in
     --arch) ARCH="$2"; shift 2 ;;
     --timeout) TIMEOUT="$2"; shift 2 ;;
+    --share) SHARE="$(realpath "$2")"; shift 2 ;;
     --) shift; break ;;
-    *) echo "usage: $0 [--arch amd64|armhf] [--timeout SECONDS] -- COMMAND..." >&2; exit 2 ;;
+    *) echo "$USAGE" >&2; exit 2 ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--arch amd64|armhf] [--timeout SECONDS] -- COMMAND..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "$USAGE" >&2; exit 2; }
+[ -z "$SHARE" ] || [ -d "$SHARE" ] || { echo "kernel-vm: $SHARE is not a directory" >&2; exit 2; }
 
 say() { echo "kernel-vm: $*" >&2; }
 # The modules the guest loads, each after what it depends on: 9p over virtio-pci, overlay
@@ -203,6 +210,7 @@ mkdir -p "$RUN/root"
 } >"$RUN/root/command"
 if [ "$ARCH" = amd64 ]; then echo /bin/sh; else echo "/tmp/.kernel-vm/busybox sh"; fi >"$RUN/root/shell"
 printf '%s' "$USERLAND" >"$RUN/root/userland"
+printf '%s' "$SHARE" >"$RUN/root/share"
 (cd "$RUN/root" && find . | busybox cpio -o -H newc -R 0:0 2>/dev/null | gzip -1) >"$RUN/command.cpio.gz"
 cat "$BASE" "$RUN/command.cpio.gz" >"$RUN/initramfs"
 
@@ -212,6 +220,8 @@ QEMU+=(-accel tcg -smp 2 -m 1024 -no-reboot -display none -monitor none -serial 
   -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap
   -device virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot
   -nic none)
+[ -z "$SHARE" ] || QEMU+=(-fsdev "local,id=share,path=$SHARE,security_model=none"
+  -device virtio-9p-pci,fsdev=share,mount_tag=writable)
 
 # The guest prints "@@kernel-vm ready" once the module is loaded and the root mounted,
 # and "@@kernel-vm exit N" when the command has ended; everything else is passed on.
