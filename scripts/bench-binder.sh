@@ -7,7 +7,7 @@
 #   scripts/bench-binder.sh --kernel [--arch amd64|armhf] [iterations]
 #
 # --kernel runs it in a guest on the kernel's binder driver (scripts/kernel-vm.sh; armhf
-# with an armhf build in build/bench-armhf): two runs of the benchmark, one through
+# with an armhf build in build/bench-armhf, which needs libbenchmark-dev:armhf): two runs of the benchmark, one through
 # binderd and one on /dev/binder with binderd --kernel as its context manager, take turns
 # round by round (default 1000 iterations a case), and the small call, 16 callers, the
 # 1000 KB call and the call-back of both are set side by side, with their ratios.
@@ -26,9 +26,11 @@ if [ "${1:-}" = "--guest" ]; then
     --summary "$work/kernel" "$iterations" >"$work/kernel.log" 2>&1 &
   kernel_run=$!
   printf t >"$work/to-binderd"
+  # A run that fails leaves the other waiting for its turn: it is stopped.
   status=0
-  wait "$binderd_run" || status=1
-  wait "$kernel_run" || status=1
+  wait -n "$binderd_run" "$kernel_run" || { status=1; kill "$binderd_run" "$kernel_run" 2>/dev/null || true; }
+  wait "$binderd_run" 2>/dev/null || status=1
+  wait "$kernel_run" 2>/dev/null || status=1
   echo "== through binderd"
   cat "$work/binderd.log"
   echo
@@ -58,6 +60,8 @@ esac
 ensure_deps
 configure_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAUTOTEST_TESTS=OFF -DAUTOTEST_BENCHMARKS=ON \
   "${options[@]}" >/dev/null
+grep -q 'binder_bench' "$dir/build.ninja" ||
+  { echo "bench-binder: $dir builds no benchmarks: Google Benchmark (libbenchmark-dev:$ARCH) is missing" >&2; exit 1; }
 cmake --build "$dir" --target binder_bench binderd
 if [ -n "$KERNEL" ]; then
   exec "$ROOT/scripts/kernel-vm.sh" --arch "$ARCH" -- "$ROOT/scripts/bench-binder.sh" --guest "$dir" "${ARGS[0]:-1000}"

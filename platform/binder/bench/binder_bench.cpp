@@ -621,10 +621,15 @@ int main(int argc, char** argv) {
             !readFull(sized, &got, sizeof got) || got != len || !readFull(sized, back.data(), size))
             abort();
     };
+    // On the kernel's driver a call of 1000 KB, nearly the whole receive area, is now and
+    // then refused (FAILED_TRANSACTION) on a loaded machine: it is repeated, and counted.
+    int refusedLarge = 0;
     auto binderPayload = [&](size_t size) {
         Parcel data, reply;
         data.write(payload.data(), size);
-        const status_t err = service->transact(kEchoBytes, data, &reply);
+        status_t err = service->transact(kEchoBytes, data, &reply);
+        while (err == FAILED_TRANSACTION && kernelDevice != nullptr && size == kPayloads[5] && ++refusedLarge < 1000)
+            err = service->transact(kEchoBytes, data, &reply);
         if (err != NO_ERROR || reply.dataSize() != size) {
             fprintf(stderr, "binder_bench: a call of %zu bytes: status %d, reply of %zu bytes\n", size, err,
                     reply.dataSize());
@@ -688,7 +693,7 @@ int main(int argc, char** argv) {
     print("socketpair ping-pong, 2 processes", rawR);
     print("two-hop relay", relay1R);
     print("socketpair served from epoll, with ids", floor1R);
-    print("binder through binderd", binder1R);
+    print(kernelDevice != nullptr ? "binder on the kernel's driver" : "binder through binderd", binder1R);
     print("socketpair call with a call-back", rawNestedR);
     print("binder call with a call-back", nestedR);
     print("binder call calling a held listener", listenerR);
@@ -718,6 +723,7 @@ int main(int argc, char** argv) {
         printf("%-10zu %16.1f %16.1f %8.2f\n", kPayloads[i], r.p50us, b.p50us, b.p50us / r.p50us);
     }
     printf("(goal: 1000 KB ratio <= 1.5)\n");
+    if (refusedLarge > 0) printf("calls of 1000 KB refused by the driver and repeated: %d\n", refusedLarge);
     for (size_t i = 0; i < 2; ++i) {
         const Result b = build[i].summarize(), c = copies[i].summarize();
         printf("parcel of %4zu KB built and copied: %8.1f us; two memcpy %8.1f us; ratio %6.2f%s\n",
