@@ -7,7 +7,7 @@
 #   scripts/bench-binder.sh --kernel [--arch amd64|armhf] [iterations]
 #
 # --kernel runs it in a guest on the kernel's binder driver (scripts/kernel-vm.sh; armhf
-# with an armhf build in build/bench-armhf, which needs libbenchmark-dev:armhf): two runs of the benchmark, one through
+# with an armhf build in build/bench-armhf): two runs of the benchmark, one through
 # binderd and one on /dev/binder with binderd --kernel as its context manager, take turns
 # round by round (default 1000 iterations a case), and the small call, 16 callers, the
 # 1000 KB call and the call-back of both are set side by side, with their ratios.
