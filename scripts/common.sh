@@ -91,23 +91,39 @@ consume_compat() {
 
 # ---- tvsim (the simulated television) -------------------------------------------------
 
-# start_tvsim <bin dir>: starts a private binderd and a tvsim with the built-in scenario,
-# both from <bin dir>, and points BINDER_SOCKET at that binderd. stop_tvsim stops them
+# start_tvsim [--kernel] <bin dir>: starts a private binderd and a tvsim with the built-in
+# scenario, both from <bin dir>, and points BINDER_SOCKET at that binderd. With --kernel,
+# binderd is instead the context manager of the kernel's driver on /dev/binder, which
+# every program then finds without a variable. stop_tvsim stops them
 # (SIGTERM) and fails, showing its log, if either did not end cleanly; it does nothing
 # when they are not running, so traps may call it too.
 TVSIM_DIR=""
 TVSIM_PIDS=()
 start_tvsim() {
+  local kernel=""
+  [ "$1" != --kernel ] || { kernel=1; shift; }
   local bin="$1"
   TVSIM_DIR="$(mktemp -d)"
-  export BINDER_SOCKET="$TVSIM_DIR/binder.socket"
-  "$bin/binderd" --socket "$BINDER_SOCKET" >"$TVSIM_DIR/binderd.log" 2>&1 &
-  TVSIM_PIDS=($!)
-  for _ in $(seq 100); do [ -S "$BINDER_SOCKET" ] && break; sleep 0.1; done
+  if [ -n "$kernel" ]; then
+    unset BINDER_SOCKET BINDER_DEVICE
+    "$bin/binderd" --kernel >"$TVSIM_DIR/binderd.log" 2>&1 &
+    TVSIM_PIDS=($!)
+    for _ in $(seq 300); do
+      grep -q '^binderd: context manager on ' "$TVSIM_DIR/binderd.log" && break
+      kill -0 "${TVSIM_PIDS[0]}" 2>/dev/null || { cat "$TVSIM_DIR/binderd.log" >&2; return 1; }
+      sleep 0.1
+    done
+  else
+    export BINDER_SOCKET="$TVSIM_DIR/binder.socket"
+    "$bin/binderd" --socket "$BINDER_SOCKET" >"$TVSIM_DIR/binderd.log" 2>&1 &
+    TVSIM_PIDS=($!)
+    for _ in $(seq 100); do [ -S "$BINDER_SOCKET" ] && break; sleep 0.1; done
+  fi
   "$bin/tvsim" >"$TVSIM_DIR/tvsim.log" 2>&1 &
   TVSIM_PIDS=($! "${TVSIM_PIDS[@]}")
-  # tvsim registers its control object after the five services.
-  "$bin/binderctl" wait tvsim.control --timeout 10
+  # tvsim registers its control object after the five services (an emulated guest takes
+  # its time).
+  "$bin/binderctl" wait tvsim.control --timeout 60
 }
 
 stop_tvsim() {

@@ -9,6 +9,15 @@
 # build/host/demo-report.html). Before it, examples/channel_walk lists and
 # steps through the stored channels of the same television. Everything started is stopped
 # at the end, on Ctrl-C too. Exit status 0 when the walk and every command passed.
+#
+#   scripts/demo.sh [--kernel [--arch amd64|armhf]]
+#
+# --kernel runs the same in a guest on the kernel's binder driver (scripts/kernel-vm.sh),
+# with the host build or, for armhf, the armhf build (build/armhf): binderd --kernel is the
+# context manager on /dev/binder, where tvsim, the walk and the agent find it by
+# themselves, and `binderctl list` shows the services there first. The reports come back
+# through a directory shared with the guest, as build/<host|armhf>/demo-kernel-report.xml
+# and .html.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -50,7 +59,7 @@ if [ "${1:-}" = "--drive" ]; then
   exit
 fi
 
-# ---- on the host --------------------------------------------------------------------------
+# ---- the run, on the host or in a guest -----------------------------------------------------
 
 WORK=""
 DRIVER=""
@@ -65,11 +74,13 @@ cleanup() {
   WORK=""
 }
 
-run_demo() {
-  local build="$BUILD_ROOT/host" bin="$BUILD_ROOT/host/bin" status=0
-  [ -f "$build/build.ninja" ] || configure_build "$build" >/dev/null
-  cmake --build "$build" --target binderd binderctl tvsim tvsimctl autotest atctl channel_walk
-
+# run_part [--kernel] <bin dir> <JUnit file> <HTML file>: the channel walk, then the agent
+# driven by atctl, beside a fresh binderd and tvsim (start_tvsim; with --kernel on the
+# kernel's driver, whose service list it shows first).
+run_part() {
+  local kernel=""
+  [ "$1" != --kernel ] || { kernel=--kernel; shift; }
+  local bin="$1" junit="$2" html="$3" status=0
   trap cleanup EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
@@ -79,7 +90,11 @@ run_demo() {
     return 1
   fi
 
-  start_tvsim "$bin"
+  start_tvsim $kernel "$bin"
+  if [ -n "$kernel" ]; then
+    say "binderctl list: the services on /dev/binder, the kernel's driver"
+    "$bin/binderctl" list || status=1
+  fi
   say "first: examples/channel_walk lists and steps through the stored channels"
   "$bin/channel_walk" || status=1
 
@@ -88,14 +103,78 @@ run_demo() {
   mkdir "$WORK/Customer"
   : >"$WORK/console"
   "$ROOT/scripts/agent-sandbox.sh" "console=ttyS0 autotest=true" "$WORK/Customer" -- \
-    "$BASH" "$ROOT/scripts/demo.sh" --drive "$bin" "$WORK/console" "$build/demo-report.xml" "$build/demo-report.html" &
+    "$BASH" "$ROOT/scripts/demo.sh" --drive "$bin" "$WORK/console" "$junit" "$html" &
   DRIVER=$!
   wait "$DRIVER" || status=$?
   DRIVER=""
-  [ ! -s "$build/demo-report.html" ] || say "the run's report: $build/demo-report.html (open it in a browser)"
   cleanup
   return "$status"
 }
 
+# In the guest (see --kernel below): the run part on the kernel's driver, the reports
+# into the shared directory.
+# The guest's console is a terminal, but what is printed there ends in the host's log:
+# through a pipe, atctl prints plain lines instead of a live status line.
+if [ "${1:-}" = "--guest" ]; then
+  run_part --kernel "$2" "$3/demo-report.xml" "$3/demo-report.html" 2>&1 | cat
+  exit "${PIPESTATUS[0]}"
+fi
+
+# ---- on the host --------------------------------------------------------------------------
+
+# build <dir> <cmake options...>: configures <dir> once and builds what the demo runs.
+build() {
+  local dir="$1"
+  shift
+  [ -f "$dir/build.ninja" ] || configure_build "$dir" "$@" >/dev/null
+  cmake --build "$dir" --target binderd binderctl tvsim tvsimctl autotest atctl channel_walk
+}
+
+run_demo() {
+  local build="$BUILD_ROOT/host" status=0
+  build "$build"
+  run_part "$build/bin" "$build/demo-report.xml" "$build/demo-report.html" || status=$?
+  [ ! -s "$build/demo-report.html" ] || say "the run's report: $build/demo-report.html (open it in a browser)"
+  return "$status"
+}
+
+# run_kernel_demo <amd64|armhf>: the same run in a guest on the kernel's binder driver
+# (scripts/kernel-vm.sh), with the host build or the armhf build. The guest's writes stay
+# there, except in a directory shared with it, where the reports come back from.
+run_kernel_demo() {
+  local arch="$1" build status=0
+  case "$arch" in
+    amd64) build="$BUILD_ROOT/host"; build "$build" ;;
+    armhf)
+      build="$BUILD_ROOT/armhf"
+      build "$build" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-armhf.cmake" -DAUTOTEST_BENCHMARKS=OFF
+      ;;
+    *) echo "demo: unknown architecture $arch (amd64 or armhf)" >&2; return 2 ;;
+  esac
+  WORK="$(mktemp -d)"
+  trap '[ -z "$WORK" ] || rm -rf "$WORK"' EXIT
+  "$ROOT/scripts/kernel-vm.sh" --arch "$arch" --share "$WORK" -- \
+    "$ROOT/scripts/demo.sh" --guest "$build/bin" "$WORK" || status=$?
+  local kind
+  for kind in xml html; do
+    [ ! -s "$WORK/demo-report.$kind" ] || cp "$WORK/demo-report.$kind" "$build/demo-kernel-report.$kind"
+  done
+  [ ! -s "$WORK/demo-report.html" ] ||
+    say "the run's report: $build/demo-kernel-report.html (open it in a browser)"
+  return "$status"
+}
+
+KERNEL="" ARCH=amd64
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --kernel) KERNEL=1; shift ;;
+    --arch) ARCH="$2"; shift 2 ;;
+    *) echo "usage: $0 [--kernel [--arch amd64|armhf]]" >&2; exit 2 ;;
+  esac
+done
 ensure_deps
-run_demo
+if [ -n "$KERNEL" ]; then
+  run_kernel_demo "$ARCH"
+else
+  run_demo
+fi

@@ -17,7 +17,7 @@ HOST_PACKAGES=(
 ARMHF_PACKAGES=(
   g++-arm-linux-gnueabihf qemu-user
   libc6:armhf libstdc++6:armhf
-  android-libutils-dev:armhf libgtest-dev:armhf libgmock-dev:armhf
+  android-libutils-dev:armhf libgtest-dev:armhf libgmock-dev:armhf libbenchmark-dev:armhf
 )
 
 missing() {

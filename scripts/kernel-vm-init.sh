@@ -44,10 +44,25 @@ $bb mkdir -p /dev/pts /dev/shm
 $bb mount -t devpts devpts $r/dev/pts
 $bb mount -t tmpfs shm $r/dev/shm
 $bb mount -t tmpfs run $r/run
+# The writable share, at its own path (kernel-vm.sh --share).
+share=$($bb cat /share)
+if [ -n "$share" ]; then
+  $bb mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 writable $r$share ||
+    { echo "kernel-vm: cannot mount the share $share"; finish 125; }
+fi
 # The command, and busybox for a guest whose architecture is not the host's (its /bin/sh
 # cannot run there), live in the scratch space.
 $bb mkdir -p $r/tmp/.kernel-vm
 $bb cp $bb /command $r/tmp/.kernel-vm/
+# An armhf guest gets the armhf userland that kernel-vm.sh built (its path in /userland)
+# linked over the root's programs and beside its libraries, in the layer in memory.
+ul=$($bb cat /userland)
+if [ -n "$ul" ]; then
+  $bb chroot $r /tmp/.kernel-vm/busybox sh -c 'l="/tmp/.kernel-vm/busybox ln -sf"
+    $l "$1"/usr/bin/* /usr/bin/ && $l "$1"/usr/sbin/* /usr/sbin/ &&
+    $l "$1"/usr/lib/arm-linux-gnueabihf/* /usr/lib/arm-linux-gnueabihf/' sh "$ul" ||
+    { echo "kernel-vm: cannot lay the armhf userland over the root"; finish 125; }
+fi
 shell=$($bb cat /shell)
 $bb hostname kernel-vm
 echo "@@kernel-vm ready"

@@ -6,14 +6,17 @@
 # TSAN_OPTIONS passed on. Its output comes back on the serial console; the script exits
 # with its status.
 #
-#   scripts/kernel-vm.sh [--arch amd64|armhf] [--timeout SECONDS] -- COMMAND...
+#   scripts/kernel-vm.sh [--arch amd64|armhf] [--timeout SECONDS] [--share DIR] -- COMMAND...
+#
+# --share DIR shares the directory DIR writable at its own path in the guest: what the
+# guest writes there comes back (everywhere else its writes stay in the guest).
 #
 # amd64 boots the amd64 kernel on qemu-system-x86_64; armhf boots the armmp kernel on
-# qemu-system-arm -M virt, where the command must be an armhf program (our armhf build;
-# its libraries come from this machine's armhf multiarch packages).
+# qemu-system-arm -M virt, where the root's programs are replaced by an armhf userland
+# (below): our armhf build and bash scripts that use common tools run there.
 #
 # The kernel (the current target of linux-image-amd64 / linux-image-armmp) and, for armhf,
-# an armhf busybox come from the package registry with apt-get download, cached in
+# the userland's packages come from the package registry with apt-get download, cached in
 # $AUTOTEST_BUILD_ROOT/kernel-vm/cache. Exit status: the command's, 125 when the guest did
 # not boot, could not load the module or did not report, 77 when the packages can be
 # neither found in the cache nor downloaded.
@@ -22,15 +25,19 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ARCH=amd64
 TIMEOUT="${KERNEL_VM_TIMEOUT:-900}"
+SHARE=""
+USAGE="usage: $0 [--arch amd64|armhf] [--timeout SECONDS] [--share DIR] -- COMMAND..."
 while [ $# -gt 0 ]; do
   case "$1" in
     --arch) ARCH="$2"; shift 2 ;;
     --timeout) TIMEOUT="$2"; shift 2 ;;
+    --share) SHARE="$(realpath "$2")"; shift 2 ;;
     --) shift; break ;;
-    *) echo "usage: $0 [--arch amd64|armhf] [--timeout SECONDS] -- COMMAND..." >&2; exit 2 ;;
+    *) echo "$USAGE" >&2; exit 2 ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--arch amd64|armhf] [--timeout SECONDS] -- COMMAND..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "$USAGE" >&2; exit 2; }
+[ -z "$SHARE" ] || [ -d "$SHARE" ] || { echo "kernel-vm: $SHARE is not a directory" >&2; exit 2; }
 
 say() { echo "kernel-vm: $*" >&2; }
 # The modules the guest loads, each after what it depends on: 9p over virtio-pci, overlay
@@ -71,8 +78,17 @@ fi
 [ -n "$KPKG" ] || { say "no kernel package linux-image-$FLAVOUR:$DEBARCH known and none cached: no package registry? skipped"; exit 77; }
 KVER="${KPKG#linux-image-}"
 
+# For armhf, the guest's root (this machine's) has amd64 programs that cannot run there:
+# the packages of an armhf userland for our scripts (bash, coreutils, util-linux's
+# unshare, mount and umount, grep, sed and their libraries) take their place, and busybox's
+# applets the place of the other programs busybox has.
+USERLAND_PACKAGES=(bash libtinfo6 coreutils util-linux mount grep sed
+  libmount1 libblkid1 libselinux1 libpcre2-8-0 libacl1 libattr1 libgmp10)
 WANT=("$KPKG:$DEBARCH")
-[ "$ARCH" = amd64 ] || WANT+=("busybox-static:$DEBARCH")
+if [ "$ARCH" = armhf ]; then
+  WANT+=("busybox-static:$DEBARCH")
+  for pkg in "${USERLAND_PACKAGES[@]}"; do WANT+=("$pkg:$DEBARCH"); done
+fi
 for pkg in "${WANT[@]}"; do
   if ! compgen -G "$CACHE/${pkg%%:*}_*_$DEBARCH.deb" >/dev/null; then
     say "downloading $pkg"
@@ -131,6 +147,49 @@ if [ ! -f "$BASE" ] || [ ! -f "$KERNEL" ]; then
   rm -rf "$tree" "$root"
 fi
 
+# The armhf userland, built once per set of packages: a tree of usr/bin, usr/sbin and
+# usr/lib/arm-linux-gnueabihf that the guest links into its root over the amd64 programs
+# (kernel-vm-init.sh). A program some of whose libraries are neither in the tree nor among
+# this machine's armhf ones is left out; busybox's applets fill the names the packages do
+# not have.
+USERLAND=""
+if [ "$ARCH" = armhf ]; then
+  debs=()
+  for pkg in busybox-static "${USERLAND_PACKAGES[@]}"; do debs+=("$(compgen -G "$CACHE/${pkg}_*_$DEBARCH.deb" | head -n 1)"); done
+  USERLAND="$CACHE/userland-$(printf '%s\n' "${debs[@]##*/}" | sha1sum | cut -c1-12)"
+  if [ ! -d "$USERLAND" ]; then
+    rm -rf "$CACHE"/userland-* "$CACHE/userland.tmp"
+    tree="$CACHE/userland.tmp"
+    mkdir -p "$tree/pkg"
+    for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$tree/pkg"; done
+    mkdir -p "$tree/usr/bin" "$tree/usr/sbin" "$tree/usr/lib/arm-linux-gnueabihf"
+    # The root merges /bin, /sbin and /lib into /usr: so does the tree.
+    for d in bin sbin; do
+      for from in "$tree/pkg/$d" "$tree/pkg/usr/$d"; do
+        [ ! -d "$from" ] || find "$from" -maxdepth 1 -mindepth 1 ! -type d -exec mv -f {} "$tree/usr/$d/" \;
+      done
+    done
+    for from in "$tree/pkg/lib/arm-linux-gnueabihf" "$tree/pkg/usr/lib/arm-linux-gnueabihf"; do
+      [ ! -d "$from" ] || find "$from" -maxdepth 1 -name 'lib*.so*' -exec mv -f {} "$tree/usr/lib/arm-linux-gnueabihf/" \;
+    done
+    for prog in "$tree"/usr/bin/* "$tree"/usr/sbin/*; do
+      [ -f "$prog" ] && [ ! -L "$prog" ] || continue
+      for lib in $(readelf -d "$prog" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+        [ -e "$tree/usr/lib/arm-linux-gnueabihf/$lib" ] || [ -e "/usr/lib/arm-linux-gnueabihf/$lib" ] ||
+          { rm -f "$prog"; break; }
+      done
+    done
+    mv "$tree/usr/bin/busybox" "$tree/busybox"
+    for applet in $(qemu-arm "$tree/busybox" --list-full); do
+      name="${applet##*/}" dir=usr/bin
+      case "$applet" in sbin/* | usr/sbin/*) dir=usr/sbin ;; esac
+      [ -e "$tree/usr/bin/$name" ] || [ -e "$tree/usr/sbin/$name" ] || ln -s ../../busybox "$tree/$dir/$name"
+    done
+    rm -rf "$tree/pkg"
+    mv "$tree" "$USERLAND"
+  fi
+fi
+
 # The run's own archive: the command as a script for the guest's shell.
 RUN="$(mktemp -d)"
 trap 'rm -rf "$RUN"' EXIT
@@ -150,6 +209,8 @@ mkdir -p "$RUN/root"
   echo "exec $(quote "$@")"
 } >"$RUN/root/command"
 if [ "$ARCH" = amd64 ]; then echo /bin/sh; else echo "/tmp/.kernel-vm/busybox sh"; fi >"$RUN/root/shell"
+printf '%s' "$USERLAND" >"$RUN/root/userland"
+printf '%s' "$SHARE" >"$RUN/root/share"
 (cd "$RUN/root" && find . | busybox cpio -o -H newc -R 0:0 2>/dev/null | gzip -1) >"$RUN/command.cpio.gz"
 cat "$BASE" "$RUN/command.cpio.gz" >"$RUN/initramfs"
 
@@ -159,6 +220,8 @@ QEMU+=(-accel tcg -smp "${KERNEL_VM_CPUS:-$(($(nproc) < 8 ? $(nproc) : 8))}" -m 
   -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap
   -device virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot
   -nic none)
+[ -z "$SHARE" ] || QEMU+=(-fsdev "local,id=share,path=$SHARE,security_model=none"
+  -device virtio-9p-pci,fsdev=share,mount_tag=writable)
 
 # The guest prints "@@kernel-vm ready" once the module is loaded and the root mounted,
 # and "@@kernel-vm exit N" when the command has ended; everything else is passed on.

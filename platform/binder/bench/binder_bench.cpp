@@ -16,7 +16,15 @@
 //     stall while their owner's death is cleaned up;
 //   - the daemon's memory with 1,000 idle clients, and after they went.
 //
-//   binder_bench [iterations]      (default 20000 per case)
+//   binder_bench [--kernel DEVICE] [--turns IN OUT] [--summary FILE] [ITERATIONS]
+//   binder_bench --compare BINDERD_SUMMARY KERNEL_SUMMARY
+//
+// ITERATIONS per case, 20000 by default. --kernel DEVICE measures the kernel's binder
+// driver at DEVICE instead of binderd, with binderd --kernel as its context manager.
+// --summary FILE ends after the interleaved cases and writes the figures that --compare
+// sets side by side. Two runs, one on each transport, take turns round by round with
+// --turns: each waits for a byte on the FIFO IN before a round and writes one to OUT
+// after it, so that the comparison holds under the same conditions of the machine.
 #include <binder/Binder.h>
 #include <binder/IPCThreadState.h>
 #include <binder/IServiceManager.h>
@@ -27,6 +35,7 @@
 
 #include <BinderWire.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/prctl.h>
@@ -45,9 +54,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -495,15 +506,105 @@ void freshParcels(int rounds, double out[2]) {
     out[1] = vectors[vectors.size() / 2];
 }
 
+// The figures the two transports are compared by, as "name value" lines.
+using Summary = std::map<std::string, double>;
+
+bool writeSummary(const char* path, const Summary& summary) {
+    FILE* f = fopen(path, "w");
+    if (f == nullptr) return false;
+    for (const auto& [name, value] : summary) fprintf(f, "%s %.6g\n", name.c_str(), value);
+    return fclose(f) == 0;
+}
+
+bool readSummary(const char* path, Summary* summary) {
+    std::ifstream in(path);
+    std::string name;
+    double value;
+    while (in >> name >> value) (*summary)[name] = value;
+    return !summary->empty();
+}
+
+// The binderd run and the kernel run side by side, each beside the baseline it measured.
+int compare(const char* binderdPath, const char* kernelPath) {
+    Summary d, k;
+    if (!readSummary(binderdPath, &d) || !readSummary(kernelPath, &k)) {
+        fprintf(stderr, "binder_bench: cannot read the summaries %s and %s\n", binderdPath, kernelPath);
+        return 1;
+    }
+    struct Row {
+        const char* label;
+        const char* binder;
+        const char* baseline;
+        bool rate;  // a throughput: higher is better, the ratios are inverted to read as costs
+    };
+    const Row rows[] = {
+        {"small call p50 us (socketpair)", "small.p50", "small.socketpair.p50", false},
+        {"16 callers calls/s (thread relay)", "callers16.rate", "callers16.relay.rate", true},
+        {"1000 KB call p50 us (socketpair)", "payload1000k.p50", "payload1000k.socketpair.p50", false},
+        {"call-back p50 us (socketpair)", "callback.p50", "callback.socketpair.p50", false},
+    };
+    printf("\n%-34s %11s %11s %11s %9s %9s %9s\n", "side by side", "baseline", "binderd", "kernel", "binderd/b",
+           "kernel/b", "kernel/binderd");
+    for (const Row& r : rows) {
+        const double base = d[r.baseline], bd = d[r.binder], kb = k[r.binder], kbase = k[r.baseline];
+        auto cost = [&](double x, double y) { return r.rate ? y / x : x / y; };
+        printf("%-34s %11.1f %11.1f %11.1f %9.2f %9.2f %9.2f\n", r.label, base, bd, kb, cost(bd, base),
+               cost(kb, kbase), cost(kb, bd));
+    }
+    printf("(ratios are costs: above 1 is slower. The baseline column is the binderd run's; each transport's ratio\n"
+           " is taken to the baseline of its own run, measured in the same rounds. Under emulation the absolute\n"
+           " times mean nothing; the ratios between the transports, measured in turns in one machine, do.)\n");
+    return 0;
+}
+
+// Turns with another run: a byte on `in` before each round, one to `out` after it.
+struct Turns {
+    int in = -1, out = -1;
+
+    bool open(const char* inPath, const char* outPath) {
+        // Read-write, so that neither open waits for the other run's.
+        in = ::open(inPath, O_RDWR | O_CLOEXEC);
+        out = ::open(outPath, O_RDWR | O_CLOEXEC);
+        return in >= 0 && out >= 0;
+    }
+    void wait() {
+        char c;
+        if (in >= 0 && read(in, &c, 1) != 1) abort();
+    }
+    void pass() {
+        if (out >= 0 && write(out, "t", 1) != 1) abort();
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::initConsole();
-    if (argc > 1 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
-        printf("usage: binder_bench [ITERATIONS]   (per case, at least 100; 20000 by default)\n");
-        return 0;
+    const char* kernelDevice = nullptr;
+    const char* summaryPath = nullptr;
+    Turns turns;
+    int iterations = 20000;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--compare") == 0 && i + 2 < argc) return compare(argv[i + 1], argv[i + 2]);
+        if (strcmp(argv[i], "--kernel") == 0 && i + 1 < argc) {
+            kernelDevice = argv[++i];
+        } else if (strcmp(argv[i], "--summary") == 0 && i + 1 < argc) {
+            summaryPath = argv[++i];
+        } else if (strcmp(argv[i], "--turns") == 0 && i + 2 < argc) {
+            if (!turns.open(argv[i + 1], argv[i + 2])) {
+                perror("binder_bench: --turns");
+                return 1;
+            }
+            i += 2;
+        } else if (argv[i][0] != '-') {
+            iterations = std::max(100, atoi(argv[i]));
+        } else {
+            printf("usage: binder_bench [--kernel DEVICE] [--turns IN OUT] [--summary FILE] [ITERATIONS]\n"
+                   "       binder_bench --compare BINDERD_SUMMARY KERNEL_SUMMARY\n"
+                   "  (ITERATIONS per case, at least 100; 20000 by default)\n");
+            return strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0 ? 0 : 2;
+        }
     }
-    const int iterations = argc > 1 ? std::max(100, atoi(argv[1])) : 20000;
     signal(SIGPIPE, SIG_IGN);
     // Room for the idle clients' connections, here and in the daemon (which inherits it).
     rlimit nofile;
@@ -514,7 +615,12 @@ int main(int argc, char** argv) {
     char dir[] = "/tmp/binder-bench-XXXXXX";
     if (mkdtemp(dir) == nullptr) return 1;
     const std::string socketPath = std::string(dir) + "/socket";
-    setenv("BINDER_SOCKET", socketPath.c_str(), 1);
+    if (kernelDevice != nullptr) {
+        unsetenv("BINDER_SOCKET");
+        setenv("BINDER_DEVICE", kernelDevice, 1);
+    } else {
+        setenv("BINDER_SOCKET", socketPath.c_str(), 1);
+    }
 
     // Baseline processes first, before this process talks binder: each serves its end of
     // a socket pair with `loop`, and the other end is returned.
@@ -589,19 +695,28 @@ int main(int argc, char** argv) {
         for (;;) pause();
     });
 
-    // binderd on its private socket, and the service.
+    // binderd on its private socket (or as the kernel driver's context manager), and the
+    // service.
     const pid_t daemon = forkChild([&] {
-        execl(BENCH_BINDERD, BENCH_BINDERD, "--socket", socketPath.c_str(), (char*)nullptr);
+        if (kernelDevice != nullptr)
+            execl(BENCH_BINDERD, BENCH_BINDERD, "--kernel", kernelDevice, (char*)nullptr);
+        else
+            execl(BENCH_BINDERD, BENCH_BINDERD, "--socket", socketPath.c_str(), (char*)nullptr);
         perror("binderd");
     });
     struct stat st;
-    for (int i = 0; i < 5000 && stat(socketPath.c_str(), &st) != 0; ++i) platform::sleepMicros(1000);
+    for (int i = 0; i < 5000 && kernelDevice == nullptr && stat(socketPath.c_str(), &st) != 0; ++i)
+        platform::sleepMicros(1000);
     int ready[2];
     if (pipe(ready) != 0) return 1;
     const pid_t servicePid = forkChild([&] {
         ProcessState::self()->setThreadPoolMaxThreadCount(kMaxCallers);
         ProcessState::self()->startThreadPool();
-        defaultServiceManager()->addService(String16("bench.echo"), new BenchService);
+        // On the kernel the context manager may not be there yet: its calls fail until it is.
+        for (int i = 0; i < 2000; ++i) {
+            if (defaultServiceManager()->addService(String16("bench.echo"), new BenchService) == NO_ERROR) break;
+            platform::sleepMicros(10000);
+        }
         if (write(ready[1], "r", 1) != 1) return;
         for (;;) pause();
     });
@@ -659,10 +774,15 @@ int main(int argc, char** argv) {
             !readFull(sized, &got, sizeof got) || got != len || !readFull(sized, back.data(), size))
             abort();
     };
+    // On the kernel's driver a call of 1000 KB, nearly the whole receive area, is now and
+    // then refused (FAILED_TRANSACTION) on a loaded machine: it is repeated, and counted.
+    int refusedLarge = 0;
     auto binderPayload = [&](size_t size) {
         Parcel data, reply;
         data.write(payload.data(), size);
-        const status_t err = service->transact(kEchoBytes, data, &reply);
+        status_t err = service->transact(kEchoBytes, data, &reply);
+        while (err == FAILED_TRANSACTION && kernelDevice != nullptr && size == kPayloads[5] && ++refusedLarge < 1000)
+            err = service->transact(kEchoBytes, data, &reply);
         if (err != NO_ERROR || reply.dataSize() != size) {
             fprintf(stderr, "binder_bench: a call of %zu bytes: status %d, reply of %zu bytes\n", size, err,
                     reply.dataSize());
@@ -711,6 +831,7 @@ int main(int argc, char** argv) {
     const std::function<void(int)> binderCallFn = binderCall;
     const std::function<void(int)> threadRelayFn = [&](int t) { pingPong(threadRelayEnds[size_t(t)]); };
     for (int round = 0; round < kRounds; ++round) {
+        turns.wait();
         for (size_t i = 0; i < 2; ++i) {
             withCpu(threadRelayPids, &steadyRelayCpu[i],
                     [&] { steadyRelayCallers[i]->measure(perRound / 4, threadRelayFn, &steadyRelay[i]); });
@@ -741,6 +862,7 @@ int main(int argc, char** argv) {
             measure(1, 20, [&](int) { parcelBuild(size); }, &build[i]);
             measure(1, 20, [&](int) { twoCopies(size); }, &copies[i]);
         }
+        turns.pass();
     }
     // Their threads' links and daemon connections go before the daemon's memory is taken.
     steadyCallers.clear();
@@ -753,7 +875,7 @@ int main(int argc, char** argv) {
     print("socketpair ping-pong, 2 processes", rawR);
     print("two-hop relay", relay1R);
     print("socketpair served from epoll, with ids", floor1R);
-    print("binder through binderd", binder1R);
+    print(kernelDevice != nullptr ? "binder on the kernel's driver" : "binder through binderd", binder1R);
     print("socketpair call with a call-back", rawNestedR);
     print("binder call with a call-back", nestedR);
     print("binder call calling a held listener", listenerR);
@@ -800,6 +922,7 @@ int main(int argc, char** argv) {
         printf("%-10zu %16.1f %16.1f %8.2f\n", kPayloads[i], r.p50us, b.p50us, b.p50us / r.p50us);
     }
     printf("(goal: 1000 KB ratio <= 1.5)\n");
+    if (refusedLarge > 0) printf("calls of 1000 KB refused by the driver and repeated: %d\n", refusedLarge);
     for (size_t i = 0; i < 2; ++i) {
         const Result b = build[i].summarize(), c = copies[i].summarize();
         printf("parcel of %4zu KB built and copied: %8.1f us; two memcpy %8.1f us; ratio %6.2f%s\n",
@@ -813,6 +936,26 @@ int main(int argc, char** argv) {
            "two fresh vectors %8.1f us; ratio %6.2f  (goal <= 2)\n",
            freshP50s[0], freshP50s[1], freshP50s[0] / freshP50s[1]);
     fflush(stdout);
+
+    if (summaryPath != nullptr) {
+        static_assert(kCallerCounts[4] == 16 && kPayloads[5] == 1000 * 1024, "the compared cases");
+        const Summary summary = {
+            {"small.p50", binder1R.p50us},
+            {"small.socketpair.p50", rawR.p50us},
+            {"callers16.rate", binderN[4].summarize().callsPerSec},
+            {"callers16.relay.rate", threadRelayN[4].summarize().callsPerSec},
+            {"payload1000k.p50", binderSize[5].summarize().p50us},
+            {"payload1000k.socketpair.p50", rawSize[5].summarize().p50us},
+            {"callback.p50", nestedR.p50us},
+            {"callback.socketpair.p50", rawNestedR.p50us},
+        };
+        const bool written = writeSummary(summaryPath, summary);
+        kill(daemon, SIGTERM);
+        waitpid(daemon, nullptr, 0);
+        rmdir(dir);
+        if (!written) perror(summaryPath);
+        return written ? 0 : 1;
+    }
 
     // The daemon's memory with idle clients.
     const long rssBefore = residentKb(daemon);
