@@ -9,6 +9,7 @@
 //     copying a parcel beside two memcpy calls;
 //   - a call whose callee calls back into the caller, beside a plain call and beside the
 //     same two round trips on a socketpair;
+//   - a call whose parcel carries an object, and one-way calls, beside a plain call;
 //   - registering, looking up and listing 10,000 services, and the daemon's longest
 //     stall while their owner's death is cleaned up;
 //   - the daemon's memory with 1,000 idle clients, and after they went.
@@ -58,7 +59,8 @@ constexpr size_t kMessage = 64;  // baseline message size, about a small binder 
 constexpr int kServices = 10000;
 constexpr int kIdleClients = 1000;
 constexpr uint32_t kEchoInt = IBinder::FIRST_CALL_TRANSACTION, kEchoBytes = kEchoInt + 1,
-                   kCallBack = kEchoInt + 2, kHoldListener = kEchoInt + 3, kCallListener = kEchoInt + 4;
+                   kCallBack = kEchoInt + 2, kHoldListener = kEchoInt + 3, kCallListener = kEchoInt + 4,
+                   kEchoWithObject = kEchoInt + 5;
 
 struct Result {
     double p50us = 0, p99us = 0, callsPerSec = 0;
@@ -262,6 +264,10 @@ protected:
                 if (caller == nullptr || caller->transact(kEchoInt, in, &out) != NO_ERROR) return UNKNOWN_ERROR;
                 return reply->writeInt32(out.readInt32() + 1);
             }
+            case kEchoWithObject:
+                // The object is only carried: its translation is what the call costs more.
+                if (data.readStrongBinder() == nullptr) return BAD_VALUE;
+                return reply->writeInt32(data.readInt32() + 1);
             case kHoldListener:
                 mListener = data.readStrongBinder();
                 return mListener != nullptr ? NO_ERROR : BAD_VALUE;
@@ -446,7 +452,8 @@ int main(int argc, char** argv) {
     int ready[2];
     if (pipe(ready) != 0) return 1;
     forkChild([&] {
-        ProcessState::self()->setThreadPoolMaxThreadCount(kMaxCallers);
+        // Room for every caller and for loopers that wait for other work meanwhile.
+        ProcessState::self()->setThreadPoolMaxThreadCount(2 * kMaxCallers);
         ProcessState::self()->startThreadPool();
         defaultServiceManager()->addService(String16("bench.echo"), new BenchService);
         if (write(ready[1], "r", 1) != 1) return;
@@ -607,6 +614,39 @@ int main(int argc, char** argv) {
                kBuildSizes[i] / 1024, b.p50us, c.p50us, b.p50us / c.p50us, i == 1 ? "  (goal <= 3)" : "");
     }
     fflush(stdout);
+
+    // A call whose parcel carries an object, and one-way calls, beside a plain call.
+    {
+        auto objectCall = [&](int) {
+            Parcel data, reply;
+            data.writeStrongBinder(callBackTarget);
+            data.writeInt32(41);
+            if (service->transact(kEchoWithObject, data, &reply) != NO_ERROR || reply.readInt32() != 42) abort();
+        };
+        // One-way calls are timed to their acceptance; a plain call at the end of each
+        // round waits for them all to have run, and counts in the round's time.
+        auto oneWayCall = [&](int) {
+            Parcel data;
+            data.writeInt32(41);
+            if (service->transact(kEchoInt, data, nullptr, IBinder::FLAG_ONEWAY) != NO_ERROR) abort();
+        };
+        Samples plain, withObject, oneWay;
+        for (int round = 0; round < kRounds; ++round) {
+            measure(1, perRound, binderCall, &plain);
+            measure(1, perRound, objectCall, &withObject);
+            measure(1, perRound, oneWayCall, &oneWay);
+            binderCall(0);
+        }
+        const Result p = plain.summarize(), o = withObject.summarize(), w = oneWay.summarize();
+        printf("\n%-40s %9s %9s %12s\n", "calls beside a plain call", "p50 us", "p99 us", "calls/s");
+        print("plain call", p);
+        print("call carrying an object", o);
+        print("one-way call (to its acceptance)", w);
+        printf("object call p50 / plain p50:   %6.2f  (goal <= 2)\n", o.p50us / p.p50us);
+        printf("one-way p50 / plain p50:       %6.2f  (one-way calls go through binderd; goal: direct, order kept)\n",
+               w.p50us / p.p50us);
+        fflush(stdout);
+    }
 
     // The daemon's memory with idle clients.
     const long rssBefore = residentKb(daemon);

@@ -201,6 +201,8 @@ struct Endpoint {
     // looper's epoll set, so that a call wakes that looper alone. Guarded by the
     // registry's lock.
     bool held = false;
+    // Calls in a row that came while the looper waited for them (its own).
+    uint32_t streak = 0;
 };
 
 class Registry {

@@ -43,6 +43,10 @@ constexpr status_t kDirectBroken = status_t(0x80000200);
 // through the daemon, which knows whether the owner is alive.
 constexpr status_t kDirectClosed = status_t(0x80000201);
 
+// A looper holds an endpoint for itself once its caller's calls have each come within
+// the looper's wait this many times in a row.
+constexpr uint32_t kHoldAfterCalls = 8;
+
 // A direct call whose bytes came from two writers is logged once per process.
 std::atomic<bool> gForgedLogged{false};
 
@@ -1006,9 +1010,12 @@ bool IPCThreadState::keepServing(const std::shared_ptr<direct::Endpoint>& e) {
     // comes first.
     if (!hasBufferedFrame() && e->awaitCall(mSocket, kDirectLingerMicros)) {
         // Calls keep coming: until they stop, this caller's wake up this looper alone.
-        registry.hold(*e);
+        // Taking the endpoint out of every set and back costs two system calls a looper,
+        // paid only for a caller that has kept calling for a while.
+        if (++e->streak == kHoldAfterCalls) registry.hold(*e);
         if (claimDirectSlot()) return true;
     }
+    e->streak = 0;
     // Held, it goes back to every looper's set, which reports a call that came meanwhile.
     if (registry.release(*e)) return false;
     // Otherwise a call that came after the wait may have had its wake-up dropped.
