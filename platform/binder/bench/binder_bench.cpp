@@ -60,7 +60,7 @@ constexpr int kServices = 10000;
 constexpr int kIdleClients = 1000;
 constexpr uint32_t kEchoInt = IBinder::FIRST_CALL_TRANSACTION, kEchoBytes = kEchoInt + 1,
                    kCallBack = kEchoInt + 2, kHoldListener = kEchoInt + 3, kCallListener = kEchoInt + 4,
-                   kEchoWithObject = kEchoInt + 5;
+                   kEchoWithObject = kEchoInt + 5, kOneWay = kEchoInt + 6, kOneWaysRun = kEchoInt + 7;
 
 struct Result {
     double p50us = 0, p99us = 0, callsPerSec = 0;
@@ -249,6 +249,7 @@ void threadRelayLoop(const std::vector<int>& clientSide, const std::vector<int>&
 
 class BenchService : public BBinder {
     sp<IBinder> mListener;
+    std::atomic<int32_t> mOneWays{0};
 
 protected:
     status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override {
@@ -268,6 +269,11 @@ protected:
                 // The object is only carried: its translation is what the call costs more.
                 if (data.readStrongBinder() == nullptr) return BAD_VALUE;
                 return reply->writeInt32(data.readInt32() + 1);
+            case kOneWay:
+                mOneWays++;
+                return NO_ERROR;
+            case kOneWaysRun:
+                return reply->writeInt32(mOneWays.load());
             case kHoldListener:
                 mListener = data.readStrongBinder();
                 return mListener != nullptr ? NO_ERROR : BAD_VALUE;
@@ -623,19 +629,29 @@ int main(int argc, char** argv) {
             data.writeInt32(41);
             if (service->transact(kEchoWithObject, data, &reply) != NO_ERROR || reply.readInt32() != 42) abort();
         };
-        // One-way calls are timed to their acceptance; a plain call at the end of each
-        // round waits for them all to have run, and counts in the round's time.
+        // One-way calls are timed to their acceptance, in batches that stay well within
+        // what the service may have queued; each batch has run before the next starts.
+        int32_t oneWaysSent = 0;
         auto oneWayCall = [&](int) {
             Parcel data;
             data.writeInt32(41);
-            if (service->transact(kEchoInt, data, nullptr, IBinder::FLAG_ONEWAY) != NO_ERROR) abort();
+            if (service->transact(kOneWay, data, nullptr, IBinder::FLAG_ONEWAY) != NO_ERROR) abort();
+            oneWaysSent++;
         };
+        auto oneWaysRun = [&] {
+            Parcel data, reply;
+            if (service->transact(kOneWaysRun, data, &reply) != NO_ERROR) abort();
+            return reply.readInt32();
+        };
+        constexpr int kOneWayBatch = 100;
         Samples plain, withObject, oneWay;
         for (int round = 0; round < kRounds; ++round) {
             measure(1, perRound, binderCall, &plain);
             measure(1, perRound, objectCall, &withObject);
-            measure(1, perRound, oneWayCall, &oneWay);
-            binderCall(0);
+            for (int sent = 0; sent < perRound; sent += kOneWayBatch) {
+                measure(1, kOneWayBatch, oneWayCall, &oneWay);
+                while (oneWaysRun() < oneWaysSent) platform::sleepMicros(100);
+            }
         }
         const Result p = plain.summarize(), o = withObject.summarize(), w = oneWay.summarize();
         printf("\n%-40s %9s %9s %12s\n", "calls beside a plain call", "p50 us", "p99 us", "calls/s");
