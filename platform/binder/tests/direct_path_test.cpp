@@ -867,6 +867,44 @@ TEST_F(WarmRoute, ACallerThatKeepsCallingDoesNotKeepTheLastFreeLooperFromAnother
     EXPECT_EQ(NO_ERROR, held.result());
 }
 
+TEST_F(WarmRoute, ACallerKilledWhileALooperServesItsLinkAloneLeavesEveryLooperServing) {
+    Signal entered;
+    // The first looper and one more: the one that served the dead caller must come back.
+    ChildProcess& service = startService("test.echo", 1, entered.writeFd(), 1);
+    ChildProcess caller = ChildProcess::fork([](int ready, int go) {
+        char g;
+        if (read(go, &g, 1) != 1) return 90;
+        const sp<IEcho> echo = lookup("test.echo");
+        if (echo == nullptr || !warm(echo)) return 91;
+        // Enough calls in a row for a looper to serve this link alone, then on until killed.
+        for (int i = 0; i < 200; ++i)
+            if (echo->echoInt(i) != i + 1) return 92;
+        const char byte = 'r';
+        if (write(ready, &byte, 1) != 1) return 93;
+        for (;;)
+            if (echo->echoInt(1) != 2) return 94;
+    });
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    ASSERT_TRUE(warm(echo));
+    caller.go();
+    ASSERT_TRUE(caller.waitReady()) << "the streaming caller failed";
+    caller.kill(SIGKILL);
+    EXPECT_EQ(128 + SIGKILL, caller.wait());
+    // One looper held in a call, the other must take the next one.
+    AsyncCall& held = startCall([echo] { return echo->hold(); });
+    ASSERT_TRUE(entered.arrives()) << statusTable();
+    AsyncCall& later = startCall([echo] { return warm(echo) ? echo->echoInt(41) : -1; });
+    EXPECT_TRUE(later.returned(kPrompt)) << "the looper of the dead caller's link did not come back\n"
+                                         << statusTable();
+    service.go();
+    ASSERT_TRUE(later.returned(kPrompt));
+    EXPECT_EQ(42, later.result());
+    ASSERT_TRUE(held.returned(kPrompt));
+    EXPECT_EQ(NO_ERROR, held.result());
+    EXPECT_TRUE(service.running());
+}
+
 TEST_F(WarmRoute, SizeLimitsAndErrorStatusesFailOnlyTheirOwnCall) {
     startService("test.echo");
     const sp<IEcho> echo = lookup("test.echo");
