@@ -12,6 +12,7 @@
 //     second one beside two fresh vectors in a process of its own;
 //   - a call whose callee calls back into the caller, beside a plain call and beside the
 //     same two round trips on a socketpair;
+//   - a call whose parcel carries an object, and one-way calls, beside a plain call;
 //   - registering, looking up and listing 10,000 services, and the daemon's longest
 //     stall while their owner's death is cleaned up;
 //   - the daemon's memory with 1,000 idle clients, and after they went.
@@ -75,7 +76,8 @@ constexpr size_t kMessage = 64;  // baseline message size, about a small binder 
 constexpr int kServices = 10000;
 constexpr int kIdleClients = 1000;
 constexpr uint32_t kEchoInt = IBinder::FIRST_CALL_TRANSACTION, kEchoBytes = kEchoInt + 1,
-                   kCallBack = kEchoInt + 2, kHoldListener = kEchoInt + 3, kCallListener = kEchoInt + 4;
+                   kCallBack = kEchoInt + 2, kHoldListener = kEchoInt + 3, kCallListener = kEchoInt + 4,
+                   kEchoWithObject = kEchoInt + 5, kOneWay = kEchoInt + 6, kOneWaysRun = kEchoInt + 7;
 
 struct Result {
     double p50us = 0, p99us = 0, callsPerSec = 0;
@@ -342,6 +344,7 @@ void threadRelayLoop(const std::vector<int>& clientSide, const std::vector<int>&
 
 class BenchService : public BBinder {
     sp<IBinder> mListener;
+    std::atomic<int32_t> mOneWays{0};
 
 protected:
     status_t onTransact(uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags) override {
@@ -357,6 +360,15 @@ protected:
                 if (caller == nullptr || caller->transact(kEchoInt, in, &out) != NO_ERROR) return UNKNOWN_ERROR;
                 return reply->writeInt32(out.readInt32() + 1);
             }
+            case kEchoWithObject:
+                // The object is only carried: its translation is what the call costs more.
+                if (data.readStrongBinder() == nullptr) return BAD_VALUE;
+                return reply->writeInt32(data.readInt32() + 1);
+            case kOneWay:
+                mOneWays++;
+                return NO_ERROR;
+            case kOneWaysRun:
+                return reply->writeInt32(mOneWays.load());
             case kHoldListener:
                 mListener = data.readStrongBinder();
                 return mListener != nullptr ? NO_ERROR : BAD_VALUE;
@@ -710,7 +722,8 @@ int main(int argc, char** argv) {
     int ready[2];
     if (pipe(ready) != 0) return 1;
     const pid_t servicePid = forkChild([&] {
-        ProcessState::self()->setThreadPoolMaxThreadCount(kMaxCallers);
+        // Room for every caller and for loopers that wait for other work meanwhile.
+        ProcessState::self()->setThreadPoolMaxThreadCount(2 * kMaxCallers);
         ProcessState::self()->startThreadPool();
         // On the kernel the context manager may not be there yet: its calls fail until it is.
         for (int i = 0; i < 2000; ++i) {
@@ -955,6 +968,49 @@ int main(int argc, char** argv) {
         rmdir(dir);
         if (!written) perror(summaryPath);
         return written ? 0 : 1;
+    }
+
+    // A call whose parcel carries an object, and one-way calls, beside a plain call.
+    {
+        auto objectCall = [&](int) {
+            Parcel data, reply;
+            data.writeStrongBinder(callBackTarget);
+            data.writeInt32(41);
+            if (service->transact(kEchoWithObject, data, &reply) != NO_ERROR || reply.readInt32() != 42) abort();
+        };
+        // One-way calls are timed to their acceptance, in batches that stay well within
+        // what the service may have queued; each batch has run before the next starts.
+        int32_t oneWaysSent = 0;
+        auto oneWayCall = [&](int) {
+            Parcel data;
+            data.writeInt32(41);
+            if (service->transact(kOneWay, data, nullptr, IBinder::FLAG_ONEWAY) != NO_ERROR) abort();
+            oneWaysSent++;
+        };
+        auto oneWaysRun = [&] {
+            Parcel data, reply;
+            if (service->transact(kOneWaysRun, data, &reply) != NO_ERROR) abort();
+            return reply.readInt32();
+        };
+        constexpr int kOneWayBatch = 100;
+        Samples plain, withObject, oneWay;
+        for (int round = 0; round < kRounds; ++round) {
+            measure(1, perRound, binderCall, &plain);
+            measure(1, perRound, objectCall, &withObject);
+            for (int sent = 0; sent < perRound; sent += kOneWayBatch) {
+                measure(1, kOneWayBatch, oneWayCall, &oneWay);
+                while (oneWaysRun() < oneWaysSent) platform::sleepMicros(100);
+            }
+        }
+        const Result p = plain.summarize(), o = withObject.summarize(), w = oneWay.summarize();
+        printf("\n%-40s %9s %9s %12s\n", "calls beside a plain call", "p50 us", "p99 us", "calls/s");
+        print("plain call", p);
+        print("call carrying an object", o);
+        print("one-way call (to its acceptance)", w);
+        printf("object call p50 / plain p50:   %6.2f  (goal <= 2)\n", o.p50us / p.p50us);
+        printf("one-way p50 / plain p50:       %6.2f  (one-way calls go through binderd; goal: direct, order kept)\n",
+               w.p50us / p.p50us);
+        fflush(stdout);
     }
 
     // The daemon's memory with idle clients.

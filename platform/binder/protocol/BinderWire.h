@@ -241,6 +241,9 @@ constexpr size_t kDirectBulkBytes = 64 * 1024;
 // large reply, before it keeps the rest with the link and serves others; it never waits
 // again for a caller that made it wait that long.
 constexpr int kDirectPeerWaitMs = 10;
+// How long a looper that has just replied on a link waits for that caller's next call
+// before it goes back to waiting for any work. It does so only while another looper waits.
+constexpr long kDirectLingerMicros = 1000;
 
 // The status page: a shared memory area per process, made by the daemon and mapped by
 // both. Each thread writes its own slot; the daemon reads them for the process status

@@ -255,6 +255,28 @@ bool Endpoint::awaitReply(short events, int64_t startMs) {
     }
 }
 
+sp<BBinder> Endpoint::object(uint32_t number) {
+    if (number == lastNumber && number != 0) {
+        sp<BBinder> b = lastObject.promote();
+        if (b != nullptr) return b;
+    }
+    // Numbers are never reused on a link: what one named stays what it names.
+    sp<BBinder> b = link->objects.find(number);
+    lastNumber = b != nullptr ? number : 0;
+    lastObject = b;
+    return b;
+}
+
+bool Endpoint::awaitCall(int daemonFd, long micros) {
+    pollfd p[2] = {{calls.fd(), POLLIN, 0}, {daemonFd, POLLIN, 0}};
+    const timespec limit{micros / 1000000, (micros % 1000000) * 1000};
+    int n;
+    do {
+        n = ppoll(p, 2, &limit, nullptr);
+    } while (n < 0 && errno == EINTR);
+    return n > 0 && p[0].revents != 0 && p[1].revents == 0;
+}
+
 bool Endpoint::flush() {
     while (outputSent < output.size()) {
         const ssize_t n =
@@ -324,6 +346,7 @@ void Registry::afterForkInChild() {
 }
 
 void Registry::watch(int epollFd, const Endpoint& e) {
+    if (e.held) return;
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLET | EPOLLEXCLUSIVE;
     ev.data.u64 = e.id;
@@ -332,7 +355,7 @@ void Registry::watch(int epollFd, const Endpoint& e) {
 }
 
 void Registry::watchReplyIn(int epollFd, const Endpoint& e) {
-    if (e.replyEvents == 0) return;
+    if (e.replyEvents == 0 || e.held) return;
     epoll_event ev{};
     ev.events = e.replyEvents | EPOLLET | EPOLLEXCLUSIVE;
     ev.data.u64 = e.id | kReplySocketEvent;
@@ -346,6 +369,30 @@ void Registry::watchReply(Endpoint& e, uint32_t events) {
     for (int ep : mLoopers) epoll_ctl(ep, EPOLL_CTL_DEL, e.stream.replyFd, nullptr);
     e.replyEvents = events;
     for (int ep : mLoopers) watchReplyIn(ep, e);
+}
+
+void Registry::hold(Endpoint& e) {
+    std::lock_guard<std::shared_mutex> guard(mLock);
+    if (e.held || mEndpoints.count(e.id) == 0) return;
+    for (int ep : mLoopers) {
+        epoll_ctl(ep, EPOLL_CTL_DEL, e.calls.fd(), nullptr);
+        if (e.replyEvents != 0) epoll_ctl(ep, EPOLL_CTL_DEL, e.stream.replyFd, nullptr);
+    }
+    e.held = true;
+}
+
+bool Registry::release(Endpoint& e) {
+    // Only the looper that holds the endpoint changes `held`: it reads it without the lock.
+    if (!e.held) {
+        e.busy.store(false);
+        return false;
+    }
+    std::lock_guard<std::shared_mutex> guard(mLock);
+    e.held = false;
+    e.busy.store(false);
+    if (mEndpoints.count(e.id) != 0)
+        for (int ep : mLoopers) watch(ep, e);
+    return true;
 }
 
 int Registry::addLooper(int daemonFd) {
@@ -411,6 +458,7 @@ std::shared_ptr<Endpoint> Registry::find(uint64_t id) {
 }
 
 void Registry::rewatch(int epollFd, const Endpoint& e) {
+    if (e.held) return;
     epoll_ctl(epollFd, EPOLL_CTL_DEL, e.calls.fd(), nullptr);
     if (e.replyEvents != 0) epoll_ctl(epollFd, EPOLL_CTL_DEL, e.stream.replyFd, nullptr);
     watch(epollFd, e);

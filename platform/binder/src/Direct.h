@@ -162,6 +162,10 @@ struct Endpoint {
     std::atomic<bool> busy{false};
     // The caller's side of a call served from this endpoint.
     Peer peer() { return Peer{&stream, clientProcess, clientThread, &link->objects}; }
+    // The object `number` of the link, for the looper that holds the endpoint: the last
+    // one found is kept here, so that a caller's calls to one object take no lock that
+    // the loopers serving its other threads share.
+    sp<BBinder> object(uint32_t number);
 
     // The next whole call, as a DIRECT_CALL (a bulk one with its data); kNothing until
     // it has all come, or while a reply waits in `output`.
@@ -187,6 +191,18 @@ struct Endpoint {
     // What the loopers watch the reply socket for (0: nothing); changed under the
     // registry's lock.
     std::atomic<uint32_t> replyEvents{0};
+    uint32_t lastNumber = 0;
+    wp<BBinder> lastObject;
+
+    // Waits up to `micros` for the caller's next call, as the looper that served this
+    // endpoint's last one; false when its own daemon connection `daemonFd` has work first.
+    bool awaitCall(int daemonFd, long micros);
+    // Held by the looper that serves it while its calls keep coming: out of every other
+    // looper's epoll set, so that a call wakes that looper alone. Guarded by the
+    // registry's lock.
+    bool held = false;
+    // Calls in a row that came while the looper waited for them (its own).
+    uint32_t streak = 0;
 };
 
 class Registry {
@@ -206,6 +222,11 @@ public:
     void rearm(const Endpoint& e, int epollFd);
     // Has every looper watch the endpoint's reply socket for `events` (0: not at all).
     void watchReply(Endpoint& e, uint32_t events);
+    // Takes the endpoint out of every looper's epoll set while the busy looper serves it
+    // alone. `release` lets go of it (`busy`) and, if it was held, puts it back, which
+    // reports a call that came meanwhile; true in that case.
+    void hold(Endpoint& e);
+    bool release(Endpoint& e);
     // Ends an endpoint: its caller has gone or broke the framing.
     void close(const std::shared_ptr<Endpoint>& e);
 

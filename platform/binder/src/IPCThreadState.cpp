@@ -43,6 +43,10 @@ constexpr status_t kDirectBroken = status_t(0x80000200);
 // through the daemon, which knows whether the owner is alive.
 constexpr status_t kDirectClosed = status_t(0x80000201);
 
+// A looper holds an endpoint for itself once its caller's calls have each come within
+// the looper's wait this many times in a row.
+constexpr uint32_t kHoldAfterCalls = 8;
+
 // A direct call whose bytes came from two writers is logged once per process.
 std::atomic<bool> gForgedLogged{false};
 
@@ -940,10 +944,7 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
     direct::Registry& registry = direct::Registry::self();
     const std::shared_ptr<direct::Endpoint> e = registry.find(id);
     if (e == nullptr || e->busy.exchange(true)) return;
-    StatusSlot* slot = statusSlot();
-    uint32_t expected = LOOPER_FREE;
-    if (slot != nullptr && !__atomic_compare_exchange_n(&slot->state, &expected, uint32_t(LOOPER_DIRECT), false,
-                                                        __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
+    if (!claimDirectSlot()) {
         // The daemon has taken this looper and sends it work: another looper takes the call.
         e->busy.store(false);
         registry.kick(*e, ownEpoll);
@@ -953,10 +954,12 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
         registry.rearm(*e, ownEpoll);
         return;
     }
-    mUsedDaemon = false;
-    mDirectSlotHeld = slot != nullptr;
     bool spawned = false;
     for (;;) {
+        if (mLingering) {
+            mLingering = false;
+            if (!keepServing(e)) return;
+        }
         direct::FrameReader::Frame f;
         const direct::FrameReader::Result r =
             e->flush() ? e->readCall(&f, sizeof(ReceivedBuffer)) : direct::FrameReader::Result::kClosed;
@@ -968,7 +971,9 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
             spawned = true;
         }
         if (r == direct::FrameReader::Result::kNothing) {
-            // The rest is still to come, or a wake-up another looper served already.
+            // The rest is still to come, or a wake-up another looper served already. A
+            // held endpoint goes back to every looper, which its next bytes then wake.
+            if (registry.release(*e)) break;
             if (e->releaseOrKeep()) continue;
             break;
         }
@@ -988,6 +993,39 @@ void IPCThreadState::serveDirect(uint64_t id, int ownEpoll) {
     releaseDirectSlot();
 }
 
+bool IPCThreadState::claimDirectSlot() {
+    StatusSlot* slot = statusSlot();
+    uint32_t expected = LOOPER_FREE;
+    if (slot != nullptr && !__atomic_compare_exchange_n(&slot->state, &expected, uint32_t(LOOPER_DIRECT), false,
+                                                        __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+        return false;
+    mUsedDaemon = false;
+    mDirectSlotHeld = slot != nullptr;
+    return true;
+}
+
+bool IPCThreadState::keepServing(const std::shared_ptr<direct::Endpoint>& e) {
+    direct::Registry& registry = direct::Registry::self();
+    // Its slot is free meanwhile, so the daemon may take this looper for work, which then
+    // comes first.
+    if (!hasBufferedFrame() && e->awaitCall(mSocket, kDirectLingerMicros)) {
+        // Calls keep coming: until they stop, this caller's wake up this looper alone.
+        // Taking the endpoint out of every set and back costs two system calls a looper,
+        // paid only for a caller that has kept calling for a while.
+        if (++e->streak == kHoldAfterCalls) registry.hold(*e);
+        if (claimDirectSlot()) return true;
+    }
+    e->streak = 0;
+    // Held, it goes back to every looper's set, which reports a call that came meanwhile.
+    if (registry.release(*e)) return false;
+    // Otherwise a call that came after the wait may have had its wake-up dropped.
+    if (!e->releaseOrKeep()) return false;
+    if (claimDirectSlot()) return true;
+    e->busy.store(false);
+    registry.kick(*e, -1);
+    return false;
+}
+
 void IPCThreadState::releaseDirectSlot() {
     if (!mDirectSlotHeld) return;
     mDirectSlotHeld = false;
@@ -1000,7 +1038,7 @@ bool IPCThreadState::serveDirectCall(const std::shared_ptr<direct::Endpoint>& e,
                                      size_t dataSize, pid_t pid, uid_t euid) {
     DirectCall call;
     memcpy(&call, fixed, sizeof call);
-    const sp<BBinder> target = e->link->objects.find(call.object);
+    const sp<BBinder> target = e->object(call.object);
     if (target == nullptr) {
         free(block);
         return replyDirect(e, Parcel(), kDirectUnknownObject);
@@ -1078,9 +1116,14 @@ bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, con
     // already read of another call, and for a large reply, which may not fit in the
     // socket at once.
     const bool hold = e->calls.buffered() || length > kDirectBulkBytes;
+    direct::Registry& registry = direct::Registry::self();
+    // While another looper waits for other work, this one keeps the endpoint and waits
+    // briefly for the caller's next call (see keepServing): a caller that keeps calling
+    // then wakes one thread, as if it had a thread of its own.
+    const bool linger = !hold && registry.freeLoopers.load() > 0;
     if (!hold) {
         releaseDirectSlot();
-        e->busy.store(false);
+        if (!linger) registry.release(*e);
     }
     DirectFrame frame(&head, sizeof head, reply.ipcData(), dataSize);
     // Never blocks on the caller's reading: what does not fit in the socket (once a large
@@ -1098,13 +1141,16 @@ bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, con
             sent += size_t(n);
             transport::consume(&msg, size_t(n));
         }
-        if (sent == length) return hold;
+        if (sent == length) {
+            mLingering = linger;
+            return hold || linger;
+        }
         // A large reply to a caller that reads: the looper waits briefly for the room.
         if (!hold || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) || !e->awaitReply(POLLOUT, startMs)) break;
     }
     // Let go, the endpoint may have been taken by a call that its caller sent without
     // reading this reply: that caller's link ends.
-    const bool ours = hold || !e->busy.exchange(true);
+    const bool ours = hold || linger || !e->busy.exchange(true);
     if (!ours || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
         // The caller has gone: the endpoint ends, here or with the looper that took its end.
         if (ours) direct::Registry::self().close(e);
@@ -1116,13 +1162,11 @@ bool IPCThreadState::replyDirect(const std::shared_ptr<direct::Endpoint>& e, con
         e->output.insert(e->output.end(), bytes, bytes + msg.msg_iov[i].iov_len);
     }
     e->outputSent = 0;
-    direct::Registry& registry = direct::Registry::self();
     registry.watchReply(*e, EPOLLOUT);
     if (hold) return true;
     // Taken back only to keep the rest: room for it wakes a looper, which a wake-up
     // dropped meanwhile must not keep from it.
-    e->busy.store(false);
-    registry.kick(*e, -1);
+    if (!registry.release(*e)) registry.kick(*e, -1);
     return false;
 }
 

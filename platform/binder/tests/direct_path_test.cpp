@@ -30,6 +30,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -789,6 +790,119 @@ TEST_F(WarmRoute, MoreWaitingCallersThanLoopersAreServedInTurnWithinThePoolsMaxi
         ASSERT_TRUE(call->returned(kPrompt));
         EXPECT_EQ(NO_ERROR, call->result());
     }
+}
+
+// A looper that has just replied waits briefly for the same caller's next call and,
+// while the calls keep coming, serves that caller alone. It must give the link back to
+// every looper when the caller pauses or binderd has work for it, and must not keep the
+// service from another caller when no other looper is free.
+TEST_F(WarmRoute, AStreamOfCallsWithPausesIsServedBesideCallsThroughBinderd) {
+    startService("test.echo");
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    ASSERT_TRUE(warm(echo));
+    AsyncCall& stream = startCall([echo] {
+        int32_t wrong = 0;
+        for (int burst = 0; burst < 20; ++burst) {
+            for (int i = 0; i < 50; ++i) wrong += echo->echoInt(i) != i + 1;
+            // Longer than a looper waits for the next call.
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        return wrong;
+    });
+    AsyncCall& objects = startCall([echo] {
+        const sp<IBinder> mine = new BBinder;
+        int32_t wrong = 0;
+        for (int i = 0; i < 100; ++i) wrong += echo->echoBinder(mine) != mine;
+        return wrong;
+    });
+    ASSERT_TRUE(stream.returned(30.0)) << statusTable();
+    ASSERT_TRUE(objects.returned(30.0)) << statusTable();
+    EXPECT_EQ(0, stream.result());
+    EXPECT_EQ(0, objects.result());
+}
+
+TEST_F(WarmRoute, ACallerThatKeepsCallingDoesNotKeepTheLastFreeLooperFromAnother) {
+    Signal entered;
+    // The first looper and one more.
+    ChildProcess& service = startService("test.echo", 1, entered.writeFd(), 1);
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    ASSERT_TRUE(warm(echo));
+    auto go = std::make_shared<std::atomic<bool>>(false);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    // Its route warm before the others start, so that its call goes direct.
+    auto otherWarm = std::make_shared<std::atomic<bool>>(false);
+    AsyncCall& other = startCall([echo, go, otherWarm] {
+        if (!warm(echo)) return -1;
+        *otherWarm = true;
+        while (!*go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return echo->echoInt(5);
+    });
+    ASSERT_TRUE(eventually([&] { return otherWarm->load(); }, kPrompt));
+    AsyncCall& stream = startCall([echo, done, calls] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int32_t wrong = 0;
+        while (!*done && std::chrono::steady_clock::now() < end) {
+            wrong += echo->echoInt(1) != 2;
+            ++*calls;
+        }
+        return wrong;
+    });
+    ASSERT_TRUE(eventually([&] { return calls->load() > 100; }, kPrompt));
+    // One looper held in a call: the other is all the service has for both callers.
+    AsyncCall& held = startCall([echo] { return echo->hold(); });
+    ASSERT_TRUE(entered.arrives());
+    *go = true;
+    EXPECT_TRUE(other.returned(kPrompt)) << "a caller that kept calling kept the last looper to itself\n"
+                                         << statusTable();
+    *done = true;
+    service.go();
+    ASSERT_TRUE(other.returned(kPrompt));
+    EXPECT_EQ(6, other.result());
+    ASSERT_TRUE(stream.returned(kPrompt));
+    EXPECT_EQ(0, stream.result());
+    ASSERT_TRUE(held.returned(kPrompt));
+    EXPECT_EQ(NO_ERROR, held.result());
+}
+
+TEST_F(WarmRoute, ACallerKilledWhileALooperServesItsLinkAloneLeavesEveryLooperServing) {
+    Signal entered;
+    // The first looper and one more: the one that served the dead caller must come back.
+    ChildProcess& service = startService("test.echo", 1, entered.writeFd(), 1);
+    ChildProcess caller = ChildProcess::fork([](int ready, int go) {
+        char g;
+        if (read(go, &g, 1) != 1) return 90;
+        const sp<IEcho> echo = lookup("test.echo");
+        if (echo == nullptr || !warm(echo)) return 91;
+        // Enough calls in a row for a looper to serve this link alone, then on until killed.
+        for (int i = 0; i < 200; ++i)
+            if (echo->echoInt(i) != i + 1) return 92;
+        const char byte = 'r';
+        if (write(ready, &byte, 1) != 1) return 93;
+        for (;;)
+            if (echo->echoInt(1) != 2) return 94;
+    });
+    const sp<IEcho> echo = lookup("test.echo");
+    ASSERT_NE(nullptr, echo);
+    ASSERT_TRUE(warm(echo));
+    caller.go();
+    ASSERT_TRUE(caller.waitReady()) << "the streaming caller failed";
+    caller.kill(SIGKILL);
+    EXPECT_EQ(128 + SIGKILL, caller.wait());
+    // One looper held in a call, the other must take the next one.
+    AsyncCall& held = startCall([echo] { return echo->hold(); });
+    ASSERT_TRUE(entered.arrives()) << statusTable();
+    AsyncCall& later = startCall([echo] { return warm(echo) ? echo->echoInt(41) : -1; });
+    EXPECT_TRUE(later.returned(kPrompt)) << "the looper of the dead caller's link did not come back\n"
+                                         << statusTable();
+    service.go();
+    ASSERT_TRUE(later.returned(kPrompt));
+    EXPECT_EQ(42, later.result());
+    ASSERT_TRUE(held.returned(kPrompt));
+    EXPECT_EQ(NO_ERROR, held.result());
+    EXPECT_TRUE(service.running());
 }
 
 TEST_F(WarmRoute, SizeLimitsAndErrorStatusesFailOnlyTheirOwnCall) {

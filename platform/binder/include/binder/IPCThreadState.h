@@ -146,6 +146,12 @@ private:
     void freeLooperSlot();
     // Ends this looper's claim for direct calls (and answers the daemon's wish for a looper).
     void releaseDirectSlot();
+    // Claims this looper for a direct call in its status-page slot; false when the daemon
+    // has taken it for work.
+    bool claimDirectSlot();
+    // After a reply on `e` that kept the endpoint: waits briefly for its caller's next
+    // call, and true with the slot claimed again when it comes; else lets go of `e`.
+    bool keepServing(const std::shared_ptr<direct::Endpoint>& e);
 
     // On the kernel driver (Kernel.cpp).
     status_t kernelTransact(int32_t handle, uint32_t code, const Parcel& data, Parcel* reply, uint32_t flags);
@@ -193,6 +199,7 @@ private:
     bool mWoke = false;       // its caller was told to read its daemon connection too
     bool mUsedDaemon = false;  // this looper made daemon calls while serving it
     bool mDirectSlotHeld = false;  // its status-page slot says it serves a direct call
+    bool mLingering = false;       // it replied and still holds the endpoint for the next call
 
     // The kernel driver: commands not yet written, returns not yet executed, and how
     // deep this thread is in waits for the driver.
