@@ -84,7 +84,8 @@ expect "dump of an unknown name" "" run compat_dump zorva.nothing
 expect "client as root" "$(printf '%s\n' 'add: 42' 'greet: hello compat' 'whoami: uid=0' \
   'squares: 1 4 9 16 sum=30' 'reset: granted after 6 calls' 'stats: granted, resets=1')" run compat_client
 
-if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+# (util-linux's setpriv; busybox's takes none of these options)
+if [ "$(id -u)" -eq 0 ] && setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
   client_as_nobody() {
     printf '%s\n' 'add: 42' 'greet: hello compat' 'whoami: uid=65534' 'squares: 1 4 9 16 sum=30' "$1" "$2"
   }
