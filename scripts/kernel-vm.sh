@@ -47,11 +47,15 @@ case "$ARCH" in
   amd64)
     FLAVOUR=amd64 DEBARCH=amd64 CONSOLE=ttyS0
     QEMU=(qemu-system-x86_64 -M q35)
+    # CPUs: the test stage ran fastest with 4 here (21 s against 29 s with 2).
+    CPUS=$(($(nproc) < 4 ? $(nproc) : 4))
     ;;
   armhf)
     FLAVOUR=armmp DEBARCH=armhf CONSOLE=ttyAMA0
     # The armmp kernel has no LPAE: keep every device below 4 GB.
     QEMU=(qemu-system-arm -M virt,highmem=off -cpu cortex-a15)
+    # More emulated ARM CPUs cost more than they give: 23 s with 2, 29 s with 4, 64 s with 8.
+    CPUS=2
     ;;
   *) echo "kernel-vm: unknown architecture $ARCH (amd64 or armhf)" >&2; exit 2 ;;
 esac
@@ -214,7 +218,7 @@ printf '%s' "$SHARE" >"$RUN/root/share"
 (cd "$RUN/root" && find . | busybox cpio -o -H newc -R 0:0 2>/dev/null | gzip -1) >"$RUN/command.cpio.gz"
 cat "$BASE" "$RUN/command.cpio.gz" >"$RUN/initramfs"
 
-QEMU+=(-accel tcg -smp "${KERNEL_VM_CPUS:-$(($(nproc) < 8 ? $(nproc) : 8))}" -m 2048 -no-reboot -display none -monitor none -serial stdio
+QEMU+=(-accel tcg -smp "${KERNEL_VM_CPUS:-$CPUS}" -m 2048 -no-reboot -display none -monitor none -serial stdio
   -kernel "$KERNEL" -initrd "$RUN/initramfs"
   -append "console=$CONSOLE quiet loglevel=3 panic=-1"
   -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap
