@@ -36,7 +36,9 @@ constexpr size_t kMaxOnewayBytesPerProcess = kMaxPayloadBytes / 2;
 constexpr uint32_t kMaxThreadsPerProcess = 256;
 // Direct links from one process to another (each two socket pairs, of which the owner
 // holds one end each): past it, a thread's calls to that process go through the daemon.
-constexpr uint32_t kMaxDirectLinksPerPair = 32;
+// Well above a pool's threads, so that a client process whose few dozen threads all
+// call one service keeps the direct path (256 descriptors in the owner at most).
+constexpr uint32_t kMaxDirectLinksPerPair = 128;
 // Output bytes the daemon holds for a connection that does not keep up; beyond it the
 // connection is closed.
 constexpr size_t kMaxQueuedOutputBytes = 16 * 1024 * 1024;
