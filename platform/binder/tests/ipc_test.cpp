@@ -315,6 +315,26 @@ TEST_F(Ipc, BackToBackCallsNearlyAsLargeAsTheReceiveAreaEachFit) {
     }
 }
 
+// On the kernel's driver a client may start before there is a context manager: its
+// calls to handle 0 fail meanwhile, the proxy stays usable, and getService, which waits
+// as ever, finds the service once the manager and the service have come.
+TEST_F(Ipc, AClientStartedBeforeTheContextManagerFindsTheServiceOnceBothCome) {
+    if (!BinderdInstance::onKernel()) GTEST_SKIP() << "binderd is the context manager from its start";
+    ASSERT_EQ(0, mDaemon.stop());
+    ChildProcess client = ChildProcess::fork([](int ready, int go) {
+        if (defaultServiceManager()->checkService(String16("test.echo")) != nullptr) return 10;
+        char byte = 'r';
+        if (write(ready, &byte, 1) != 1 || read(go, &byte, 1) != 1) return 11;
+        const sp<IBinder> b = defaultServiceManager()->getService(String16("test.echo"));
+        return b != nullptr && interface_cast<IEcho>(b)->echoInt(41) == 42 ? 0 : 12;
+    });
+    ASSERT_TRUE(client.waitReady());
+    mDaemon.restartOnKernel();
+    client.go();
+    startService("test.echo");
+    EXPECT_EQ(0, client.wait());
+}
+
 TEST_F(Ipc, CallingIdentityIsTheSender) {
     startService("test.echo");
     const sp<IEcho> echo = lookup("test.echo");

@@ -232,11 +232,21 @@ void BinderdInstance::startOnKernel(const std::vector<std::string>& devices) {
     }
     unsetenv("BINDER_SOCKET");
     setenv("BINDER_DEVICE", mDevice.c_str(), 1);
+    startContextManager();
+}
+
+void BinderdInstance::startContextManager() {
     std::vector<std::string> argv = builtProgram("binderd");
     argv.insert(argv.end(), {"--kernel", mDevice});
     mDaemon = ChildProcess(argv);
     if (!eventually([&] { return contextManagerAnswers(mDevice); }, 20.0))
         throw std::runtime_error("binderd --kernel did not become the context manager");
+}
+
+void BinderdInstance::restartOnKernel() {
+    if (mDevice.empty()) throw std::runtime_error("restartOnKernel() needs the kernel's driver");
+    stop();
+    startContextManager();
 }
 
 BinderdInstance::~BinderdInstance() {

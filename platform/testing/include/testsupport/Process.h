@@ -87,12 +87,16 @@ public:
     pid_t pid() const { return mDaemon.pid(); }
     // Sends SIGTERM and returns binderd's exit status; -1 when it was stopped already.
     int stop();
+    // On the kernel's driver: a new binderd --kernel on the same device, once the old one
+    // (if still running) has stopped.
+    void restartOnKernel();
 
     // Waits (up to 20 s) for a socket file at `path`.
     static bool waitForSocket(const std::string& path);
 
 private:
     void startOnKernel(const std::vector<std::string>& devices);
+    void startContextManager();
 
     std::string mDir;
     std::string mSocket;
