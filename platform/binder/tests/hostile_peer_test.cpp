@@ -79,6 +79,15 @@ protected:
     }
 };
 
+// 0 when the service ends the link without answering; 85 when nothing comes in time,
+// 86 when an answer comes.
+int linkEnded(const RawLink& link) {
+    pollfd p{link.reply, POLLIN, 0};
+    if (poll(&p, 1, int(kPrompt * 1000)) != 1) return 85;
+    uint8_t byte;
+    return recv(link.reply, &byte, 1, 0) == 0 ? 0 : 86;
+}
+
 }  // namespace
 
 TEST_F(HostilePeers, CallersStoppedInTheirCallsOnEveryLooperLeaveTheServiceServingEveryoneElse) {
@@ -205,10 +214,7 @@ TEST_F(HostilePeers, ACallThatARootServiceFinishesDoesNotRunAsRoot) {
         if (!writeBytes(link.call, f.data(), f.size() - 8)) return 83;
         if (IInterface::asBinder(deputy)->dump(link.call, Vector<String16>()) != NO_ERROR) return 84;
         // The service ends the link without running the call.
-        pollfd p{link.reply, POLLIN, 0};
-        if (poll(&p, 1, int(kPrompt * 1000)) != 1) return 85;
-        uint8_t byte;
-        return recv(link.reply, &byte, 1, 0) == 0 ? 0 : 86;
+        return linkEnded(link);
     });
     EXPECT_EQ(0, caller.wait()) << "85: the call still waits; 86: it ran";
     const sp<IEcho> echo = lookup("test.echo");
@@ -226,10 +232,7 @@ TEST_F(HostilePeers, AFrameWhoseSizeWouldWrapEndsItsLinkAndTheServiceServesOn) {
         // No data, and a size that pads to 0 where size_t has 32 bits.
         const std::vector<uint8_t> f = directFrame(DIRECT_CALL, IEcho::ECHO_INT, 0xfffffff9u, Parcel(), 0);
         if (!writeBytes(link.call, f.data(), f.size())) return 83;
-        pollfd p{link.reply, POLLIN, 0};
-        if (poll(&p, 1, int(kPrompt * 1000)) != 1) return 85;
-        uint8_t byte;
-        return recv(link.reply, &byte, 1, 0) == 0 ? 0 : 86;
+        return linkEnded(link);
     });
     EXPECT_EQ(0, caller.wait()) << "85: the link is still open; 86: the call was answered";
     const sp<IEcho> echo = lookup("test.echo");
